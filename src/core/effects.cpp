@@ -1,0 +1,61 @@
+#include "effects.h"
+
+namespace game {
+
+using eng::Ease;
+
+void ScaleBtnEffect::start() {
+  scale_to(object(), {.x = 1.1f, .y = 1.1f}).time(0.5).ease(Ease::OutElastic).ping_pong();
+}
+
+void ArrowEffect::start() { scale_to(object(), {.x = 0.98f}).speed(0.1).ease(Ease::Linear).ping_pong(); }
+
+void LeftArrowEffect::start() {
+  const eng::Vec3 p = object().world_position();
+  move_to(object(), {.x = p.x + 0.2f, .y = p.y, .z = 0}).time(0.5).ease(Ease::OutSine).ping_pong();
+}
+
+void DownArrowEffect::start() {
+  const eng::Vec3 p = object().world_position();
+  move_to(object(), {.x = p.x, .y = p.y - 0.2f, .z = 0}).time(0.5).ease(Ease::OutSine).ping_pong();
+}
+
+void ButtonEffect::start() {
+  object().rotation += 5;
+  rotate_to(object(), -5).speed(45).ease(Ease::Linear).ping_pong();
+}
+
+void Rotation::start() {
+  object().rotation += 5;
+  rotate_to(object(), -15000).speed(20).ease(Ease::Linear);
+}
+
+void PlayButtonTween::start() {
+  scale_to(object(), {.x = 1.06f, .y = 1.06f, .z = 0}).time(0.5).ease(Ease::Linear).ping_pong();
+}
+
+void BlinkEffect::start() { Component::start(blinkEffect()); }
+
+eng::Sequence BlinkEffect::blinkEffect() {
+  object().set_alpha(0);
+  time = world().random01();
+  co_await eng::wait(time);
+  object().set_alpha(1);
+  time = world().random01();
+  co_await eng::wait(time);
+  Component::start(blinkEffect());
+}
+
+BgSoundController* BgSoundController::Instance() { return instance_object ? instance : nullptr; }
+
+void BgSoundController::created() {
+  if (Instance() && Instance() != this) {
+    world().destroy(object());
+    return;
+  }
+  instance = this;
+  instance_object = eng::ObjRef(object());
+  world().keep_across_loads(object());
+}
+
+}  // namespace game

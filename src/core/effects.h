@@ -1,0 +1,77 @@
+// Looping motions that draw a child's eye. Each acts only on its own object and starts its
+// motion by itself before its first frame.
+#pragma once
+#include "engine/world.h"
+
+namespace game {
+
+// The pulse of an offered button or tool: swells to 1.1 and back, elastic, for ever.
+class ScaleBtnEffect : public eng::Component {
+ public:
+  const char* type_name() const override { return "ScaleBtnEffect"; }
+  void start() override;
+};
+
+class ArrowEffect : public eng::Component {
+ public:
+  const char* type_name() const override { return "ArrowEffect"; }
+  void start() override;
+};
+
+class LeftArrowEffect : public eng::Component {
+ public:
+  const char* type_name() const override { return "LeftArrowEffect"; }
+  void start() override;
+};
+
+class DownArrowEffect : public eng::Component {
+ public:
+  const char* type_name() const override { return "DownArrowEffect"; }
+  void start() override;
+};
+
+// Rocks its object between +5 and -5 degrees.
+class ButtonEffect : public eng::Component {
+ public:
+  const char* type_name() const override { return "ButtonEffect"; }
+  void start() override;
+};
+
+// Shows and hides its sprite for random phases of 0 to 1 s, for ever.
+class BlinkEffect : public eng::Component {
+ public:
+  const char* type_name() const override { return "BlinkEffect"; }
+  void start() override;
+
+ private:
+  eng::Sequence blinkEffect();
+  float time = 0;
+};
+
+// The wheel spin: a steady clockwise turn at 20 degrees per second.
+class Rotation : public eng::Component {
+ public:
+  const char* type_name() const override { return "Rotation"; }
+  void start() override;
+};
+
+// The play button's gentle breathing.
+class PlayButtonTween : public eng::Component {
+ public:
+  const char* type_name() const override { return "PlayButtonTween"; }
+  void start() override;
+};
+
+// Keeps exactly one music object alive for the whole run, so the tune never restarts.
+class BgSoundController : public eng::Component {
+ public:
+  const char* type_name() const override { return "BgSoundController"; }
+  void created() override;
+  static BgSoundController* Instance();
+
+ private:
+  static inline eng::ObjRef instance_object;
+  static inline BgSoundController* instance = nullptr;
+};
+
+}  // namespace game

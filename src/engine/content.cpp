@@ -1,0 +1,753 @@
+#include "content.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "fields.h"
+#include "synth.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// ---------------------------------------------------------------- parsed scene
+
+struct ComponentDesc {
+  std::string type;
+  json fields = json::object();
+  bool enabled = true;
+};
+
+struct ObjectDesc {
+  std::string name;
+  Vec3 position;
+  float rotation = 0;
+  Vec3 scale{1, 1, 1};
+  bool active = true;
+  std::optional<Sprite> sprite;
+  std::optional<Animation> animation;
+  std::optional<Area> hit, contact;
+  std::optional<Button> button;
+  std::optional<SoundSource> sound;
+  std::optional<ParticleSystem> particles;
+  std::optional<Text> text;
+  std::optional<Image> image;
+  std::vector<ComponentDesc> components;
+  std::vector<ObjectDesc> children;
+};
+
+struct SceneDesc {
+  std::string file;
+  std::string controller;
+  std::vector<ObjectDesc> objects;
+  std::map<std::string, std::vector<Vec2>> paths;
+};
+
+json read_json_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw ContentError(path, "", "", "cannot be read");
+  try {
+    return json::parse(in, nullptr, true, /*ignore_comments=*/true);
+  } catch (const json::parse_error& e) {
+    throw ContentError(path, "", "", std::string("is not valid JSON: ") + e.what());
+  }
+}
+
+namespace {
+
+// Where a value came from, for error messages.
+struct Where {
+  std::string file, object;
+  [[noreturn]] void fail(const std::string& field, const std::string& problem) const {
+    throw ContentError(file, object, field, problem);
+  }
+};
+
+float number(const json& v, const Where& w, const std::string& field) {
+  if (!v.is_number()) w.fail(field, "must be a number");
+  return v.get<float>();
+}
+
+bool boolean(const json& v, const Where& w, const std::string& field) {
+  if (!v.is_boolean()) w.fail(field, "must be true or false");
+  return v.get<bool>();
+}
+
+std::string text(const json& v, const Where& w, const std::string& field) {
+  if (!v.is_string()) w.fail(field, "must be a text");
+  return v.get<std::string>();
+}
+
+std::vector<float> numbers(const json& v, const Where& w, const std::string& field, size_t min_n, size_t max_n) {
+  if (!v.is_array() || v.size() < min_n || v.size() > max_n)
+    w.fail(field, "must be a list of " + std::to_string(min_n) + (min_n == max_n ? "" : " to " + std::to_string(max_n)) +
+                      " numbers");
+  std::vector<float> out;
+  for (auto& x : v) out.push_back(number(x, w, field));
+  return out;
+}
+
+Vec3 vec3(const json& v, const Where& w, const std::string& field, float default_z) {
+  auto n = numbers(v, w, field, 2, 3);
+  return {n[0], n[1], n.size() > 2 ? n[2] : default_z};
+}
+
+Color colour(const json& v, const Where& w, const std::string& field) {
+  auto n = numbers(v, w, field, 3, 4);
+  return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
+}
+
+void only_keys(const json& obj, std::initializer_list<const char*> keys, const Where& w, const std::string& prefix) {
+  for (auto& [k, v] : obj.items()) {
+    bool known = false;
+    for (const char* key : keys) known = known || k == key;
+    if (!known) w.fail(prefix + k, "is not a known key");
+  }
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// "collection/name" -> pair; the collection must exist and hold the sprite.
+std::pair<std::string, std::string> sprite_ref(const json& v, const SpriteCatalog& cat, const Where& w,
+                                               const std::string& field) {
+  const std::string s = text(v, w, field);
+  const auto slash = s.find('/');
+  if (slash == std::string::npos) w.fail(field, "must be \"collection/sprite\", got \"" + s + "\"");
+  std::string coll = s.substr(0, slash), name = s.substr(slash + 1);
+  if (!cat.has_collection(coll)) w.fail(field, "names the unknown sprite collection \"" + coll + "\"");
+  if (!cat.find(coll, name)) w.fail(field, "names the unknown sprite \"" + name + "\" in \"" + coll + "\"");
+  return {coll, name};
+}
+
+Area area(const json& v, const Where& w, const std::string& field) {
+  Area a;
+  if (v.is_array()) {
+    auto n = numbers(v, w, field, 2, 2);
+    a.w = n[0], a.h = n[1];
+    return a;
+  }
+  if (!v.is_object()) w.fail(field, "must be [w, h] or {\"size\": [w, h], \"offset\": [x, y]}");
+  only_keys(v, {"size", "offset"}, w, field + ".");
+  if (!v.contains("size")) w.fail(field + ".size", "is missing");
+  auto s = numbers(v["size"], w, field + ".size", 2, 2);
+  a.w = s[0], a.h = s[1];
+  if (v.contains("offset")) {
+    auto o = numbers(v["offset"], w, field + ".offset", 2, 2);
+    a.cx = o[0], a.cy = o[1];
+  }
+  return a;
+}
+
+// Replaces "${a.b}" in texts with settings.
+json substitute(const json& v, const Content& c, const Where& w, const std::string& field) {
+  if (v.is_string()) {
+    std::string s = v.get<std::string>();
+    if (s.size() > 3 && s.rfind("${", 0) == 0 && s.back() == '}') {
+      const std::string key = s.substr(2, s.size() - 3);
+      const json* cur = &c.settings();
+      std::stringstream ss(key);
+      std::string part;
+      while (std::getline(ss, part, '.')) {
+        if (!cur->is_object() || !cur->contains(part)) w.fail(field, "names the unknown setting \"" + key + "\"");
+        cur = &(*cur)[part];
+      }
+      return *cur;
+    }
+    return v;
+  }
+  if (v.is_object()) {
+    json out = json::object();
+    for (auto& [k, x] : v.items()) out[k] = substitute(x, c, w, field + "." + k);
+    return out;
+  }
+  return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- catalogues
+
+const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::string& name) const {
+  auto c = sprites_.find(collection);
+  if (c == sprites_.end()) return nullptr;
+  auto s = c->second.find(name);
+  return s == c->second.end() ? nullptr : &s->second;
+}
+
+void SpriteCatalog::load(const std::string& root, const std::string& file) {
+  const std::string path = root + "/" + file;
+  const json j = read_json_file(path);
+  Where w{path, ""};
+  if (!j.is_object()) w.fail("", "must be an object");
+  only_keys(j, {"include", "collections"}, w, "");
+  if (j.contains("include"))
+    for (auto& inc : j["include"]) load(root, text(inc, w, "include"));
+  if (!j.contains("collections")) return;
+  for (auto& [coll, sprites] : j["collections"].items()) {
+    if (sprites_.count(coll)) w.fail("collections." + coll, "is defined twice");
+    auto& out = sprites_[coll];
+    for (auto& [name, d] : sprites.items()) {
+      Where ws{path, coll + "/" + name};
+      only_keys(d, {"svg", "size", "pivot", "colors"}, ws, "");
+      SpriteDef def;
+      if (!d.contains("svg")) ws.fail("svg", "is missing");
+      def.svg = text(d["svg"], ws, "svg");
+      if (!fs::exists(root + "/" + def.svg)) ws.fail("svg", "names the missing file \"" + def.svg + "\"");
+      if (!d.contains("size")) ws.fail("size", "is missing");
+      auto s = numbers(d["size"], ws, "size", 2, 2);
+      def.width = s[0], def.height = s[1];
+      if (d.contains("pivot")) {
+        auto p = numbers(d["pivot"], ws, "pivot", 2, 2);
+        def.pivot_x = p[0], def.pivot_y = p[1];
+      }
+      if (d.contains("colors"))
+        for (auto& [from, to] : d["colors"].items()) def.colours.emplace_back(lower(from), lower(text(to, ws, "colors")));
+      out[name] = std::move(def);
+    }
+  }
+}
+
+const ClipDef* SoundCatalog::find(const std::string& name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : &it->second;
+}
+
+void SoundCatalog::load(const std::string& root, const std::string& file) {
+  const std::string path = root + "/" + file;
+  const json j = read_json_file(path);
+  Where w{path, ""};
+  if (!j.is_object()) w.fail("", "must be an object");
+  if (j.contains("include"))
+    for (auto& inc : j["include"]) load(root, text(inc, w, "include"));
+  if (!j.contains("clips")) return;
+  for (auto& [name, recipe] : j["clips"].items()) {
+    ClipDef def;
+    def.recipe = recipe;
+    try {
+      synth::validate(recipe);
+      def.length = synth::length_seconds(recipe);
+    } catch (const std::exception& e) {
+      throw ContentError(path, name, "recipe", e.what());
+    }
+    clips_[name] = std::move(def);
+  }
+}
+
+// ---------------------------------------------------------------- scene parsing
+
+namespace {
+
+class SceneParser {
+ public:
+  SceneParser(const Content& c, const std::string& path) : c_(c), path_(path) {}
+
+  ObjectDesc object(const json& j) {
+    Where w{path_, ""};
+    if (!j.is_object()) w.fail("objects", "every object must be a JSON object");
+    if (!j.contains("name")) w.fail("name", "is missing");
+    ObjectDesc d;
+    d.name = text(j["name"], w, "name");
+    w.object = d.name;
+    only_keys(j, {"name", "position", "rotation", "scale", "active", "sprite", "tint", "order", "draw", "animation",
+                  "hit", "contact", "button", "sound", "particles", "text", "image", "components", "children"},
+              w, "");
+    if (j.contains("position")) d.position = vec3(j["position"], w, "position", 0);
+    if (j.contains("rotation")) d.rotation = number(j["rotation"], w, "rotation");
+    if (j.contains("scale")) d.scale = vec3(j["scale"], w, "scale", 1);
+    if (j.contains("active")) d.active = boolean(j["active"], w, "active");
+    if (j.contains("sprite")) d.sprite = sprite(j, w);
+    else
+      for (const char* k : {"tint", "order", "draw", "animation"})
+        if (j.contains(k)) w.fail(k, "needs a \"sprite\"");
+    if (j.contains("animation")) d.animation = animation(j["animation"], w, d.sprite->collection);
+    if (j.contains("hit")) d.hit = area(j["hit"], w, "hit");
+    if (j.contains("contact")) d.contact = area(j["contact"], w, "contact");
+    if (j.contains("button")) d.button = button(j["button"], w);
+    if (d.button && !d.hit) w.fail("hit", "a button needs a hit area");
+    if (j.contains("sound")) d.sound = sound(j["sound"], w);
+    if (j.contains("particles")) d.particles = particles(j["particles"], w);
+    if (j.contains("text")) d.text = text_part(j["text"], w);
+    if (j.contains("image")) d.image = image(j["image"], w);
+    if (j.contains("components")) {
+      if (!j["components"].is_array()) w.fail("components", "must be a list");
+      for (auto& cj : j["components"]) d.components.push_back(component(cj, w));
+    }
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) w.fail("children", "must be a list");
+      for (auto& ch : j["children"]) d.children.push_back(object(ch));
+    }
+    return d;
+  }
+
+ private:
+  Sprite sprite(const json& j, const Where& w) {
+    Sprite s;
+    auto [coll, name] = sprite_ref(j["sprite"], c_.sprites(), w, "sprite");
+    const SpriteDef* def = c_.sprites().find(coll, name);
+    s.collection = coll;
+    s.name = name;
+    s.width = def->width;
+    s.height = def->height;
+    s.pivot_x = def->pivot_x;
+    s.pivot_y = def->pivot_y;
+    if (j.contains("tint")) s.tint = colour(j["tint"], w, "tint");
+    if (j.contains("order")) s.order = static_cast<int>(number(j["order"], w, "order"));
+    if (j.contains("draw")) s.visible = boolean(j["draw"], w, "draw");
+    return s;
+  }
+
+  Animation animation(const json& v, const Where& w, const std::string& coll) {
+    Animation a;
+    if (!v.is_object()) w.fail("animation", "must be an object");
+    only_keys(v, {"frames", "fps", "loop", "playing"}, w, "animation.");
+    if (!v.contains("frames") || !v["frames"].is_array() || v["frames"].empty())
+      w.fail("animation.frames", "must be a non-empty list of sprite names");
+    for (auto& f : v["frames"]) {
+      std::string name = text(f, w, "animation.frames");
+      if (!c_.sprites().find(coll, name)) w.fail("animation.frames", "names the unknown sprite \"" + name + "\" in \"" + coll + "\"");
+      a.frames.push_back(name);
+    }
+    if (v.contains("fps")) a.fps = number(v["fps"], w, "animation.fps");
+    if (v.contains("loop")) a.loop = boolean(v["loop"], w, "animation.loop");
+    if (v.contains("playing")) a.playing = boolean(v["playing"], w, "animation.playing");
+    return a;
+  }
+
+  Button button(const json& v, const Where& w) {
+    Button b;
+    if (!v.is_object()) w.fail("button", "must be an object");
+    only_keys(v, {"routine", "target", "enabled"}, w, "button.");
+    if (!v.contains("routine")) w.fail("button.routine", "is missing");
+    b.routine = text(v["routine"], w, "button.routine");
+    if (v.contains("target")) b.target = text(v["target"], w, "button.target");
+    if (v.contains("enabled")) b.enabled = boolean(v["enabled"], w, "button.enabled");
+    return b;
+  }
+
+  SoundSource sound(const json& v, const Where& w) {
+    SoundSource s;
+    if (!v.is_object()) w.fail("sound", "must be an object");
+    only_keys(v, {"clip", "loop", "play_on_start", "volume"}, w, "sound.");
+    if (!v.contains("clip")) w.fail("sound.clip", "is missing");
+    s.clip = text(v["clip"], w, "sound.clip");
+    const ClipDef* clip = c_.sounds().find(s.clip);
+    if (!clip) w.fail("sound.clip", "names the unknown clip \"" + s.clip + "\"");
+    s.length = clip->length;
+    if (v.contains("loop")) s.loop = boolean(v["loop"], w, "sound.loop");
+    if (v.contains("play_on_start")) s.play_on_start = boolean(v["play_on_start"], w, "sound.play_on_start");
+    if (v.contains("volume")) s.volume = number(v["volume"], w, "sound.volume");
+    return s;
+  }
+
+  ParticleSystem particles(const json& v, const Where& w) {
+    ParticleSystem ps;
+    ParticleSettings& s = ps.settings;
+    if (!v.is_object()) w.fail("particles", "must be an object");
+    only_keys(v, {"count", "speed", "spread", "direction", "life", "gravity", "size", "end_size", "colours", "sprite",
+                  "area", "order"},
+              w, "particles.");
+    auto num = [&](const char* k, float& out) {
+      if (v.contains(k)) out = number(v[k], w, std::string("particles.") + k);
+    };
+    float count = static_cast<float>(s.count), order = 0;
+    num("count", count);
+    s.count = static_cast<int>(count);
+    num("speed", s.speed);
+    num("spread", s.spread);
+    num("direction", s.direction);
+    num("life", s.life);
+    num("gravity", s.gravity);
+    num("size", s.size);
+    num("end_size", s.end_size);
+    num("order", order);
+    ps.order = static_cast<int>(order);
+    if (v.contains("colours")) {
+      s.colours.clear();
+      if (!v["colours"].is_array()) w.fail("particles.colours", "must be a list of colours");
+      for (auto& c : v["colours"]) s.colours.push_back(colour(c, w, "particles.colours"));
+    }
+    if (v.contains("sprite")) std::tie(s.collection, s.sprite) = sprite_ref(v["sprite"], c_.sprites(), w, "particles.sprite");
+    if (v.contains("area")) {
+      auto a = numbers(v["area"], w, "particles.area", 2, 2);
+      s.area_w = a[0], s.area_h = a[1];
+    }
+    return ps;
+  }
+
+  Text text_part(const json& v, const Where& w) {
+    Text t;
+    if (!v.is_object()) w.fail("text", "must be an object");
+    only_keys(v, {"text", "size", "colour", "order", "wrap"}, w, "text.");
+    if (v.contains("text")) t.text = text(v["text"], w, "text.text");
+    if (v.contains("size")) t.size = number(v["size"], w, "text.size");
+    if (v.contains("colour")) t.colour = colour(v["colour"], w, "text.colour");
+    if (v.contains("order")) t.order = static_cast<int>(number(v["order"], w, "text.order"));
+    if (v.contains("wrap")) t.max_width = number(v["wrap"], w, "text.wrap");
+    return t;
+  }
+
+  Image image(const json& v, const Where& w) {
+    Image im;
+    if (!v.is_object()) w.fail("image", "must be an object");
+    only_keys(v, {"sprite", "size", "order", "tint"}, w, "image.");
+    if (v.contains("sprite")) std::tie(im.collection, im.name) = sprite_ref(v["sprite"], c_.sprites(), w, "image.sprite");
+    if (v.contains("size")) {
+      auto s = numbers(v["size"], w, "image.size", 2, 2);
+      im.width = s[0], im.height = s[1];
+    }
+    if (v.contains("order")) im.order = static_cast<int>(number(v["order"], w, "image.order"));
+    if (v.contains("tint")) im.tint = colour(v["tint"], w, "image.tint");
+    return im;
+  }
+
+  ComponentDesc component(const json& v, const Where& w) {
+    ComponentDesc c;
+    if (v.is_string()) {
+      c.type = v.get<std::string>();
+      return c;
+    }
+    if (!v.is_object()) w.fail("components", "every component must be a type name or an object");
+    only_keys(v, {"type", "fields", "enabled"}, w, "components.");
+    if (!v.contains("type")) w.fail("components.type", "is missing");
+    c.type = text(v["type"], w, "components.type");
+    if (v.contains("fields")) {
+      if (!v["fields"].is_object()) w.fail(c.type + ".fields", "must be an object");
+      c.fields = substitute(v["fields"], c_, w, c.type);
+    }
+    if (v.contains("enabled")) c.enabled = boolean(v["enabled"], w, "components.enabled");
+    return c;
+  }
+
+  const Content& c_;
+  std::string path_;
+};
+
+// Name lookups over a parsed scene: first object of a name in file order, and whether it starts active.
+struct SceneIndex {
+  struct Entry {
+    const ObjectDesc* desc;
+    bool active;
+  };
+  std::map<std::string, Entry> first;
+  void add(const std::vector<ObjectDesc>& objs, bool parent_active) {
+    for (auto& o : objs) {
+      first.emplace(o.name, Entry{&o, parent_active && o.active});
+      add(o.children, parent_active && o.active);
+    }
+  }
+  // First object of that name that starts active (what a lookup at creation would find).
+  const ObjectDesc* active_named(const std::vector<ObjectDesc>& objs, const std::string& name, bool parent_active) const {
+    for (auto& o : objs) {
+      const bool a = parent_active && o.active;
+      if (o.name == name && a) return &o;
+      if (auto* d = active_named(o.children, name, a)) return d;
+    }
+    return nullptr;
+  }
+};
+
+bool desc_has(const ObjectDesc& o, Need n) {
+  switch (n) {
+    case Need::Object: return true;
+    case Need::Sprite: return o.sprite.has_value();
+    case Need::Sound: return o.sound.has_value();
+    case Need::Particles: return o.particles.has_value();
+    case Need::Button: return o.button.has_value();
+    case Need::Text: return o.text.has_value();
+    case Need::Image: return o.image.has_value();
+    case Need::Animation: return o.animation.has_value();
+  }
+  return false;
+}
+
+// Checks one component's fields against what its type declares.
+class FieldChecker : public Fields {
+ public:
+  FieldChecker(const SceneDesc& scene, const SceneIndex& index, const Content& content, const ComponentDesc& comp,
+               Where where)
+      : scene_(scene), index_(index), content_(content), comp_(comp), w_(std::move(where)) {}
+
+  void ref(const char* field, ObjRef&, Need need) override {
+    declared_.insert(field);
+    const std::string f = comp_.type + "." + field;
+    if (!comp_.fields.contains(field)) w_.fail(f, "is missing (it must name a scene object)");
+    const std::string target = text(comp_.fields[field], w_, f);
+    auto it = index_.first.find(target);
+    if (it == index_.first.end()) w_.fail(f, "names the object \"" + target + "\", which the scene does not have");
+    if (!desc_has(*it->second.desc, need))
+      w_.fail(f, "names \"" + target + "\", which has no " + need_name(need));
+  }
+  void find(const char* field, const char* object_name, ObjRef&, Need need) override {
+    const ObjectDesc* d = index_.active_named(scene_.objects, object_name, true);
+    if (!d) w_.fail(comp_.type + "." + field, std::string("needs an active object named \"") + object_name + "\"");
+    if (!desc_has(*d, need))
+      w_.fail(comp_.type + "." + field, std::string("needs \"") + object_name + "\" to have a " + need_name(need));
+  }
+  void needs(const char* object_name, Need need) override {
+    auto it = index_.first.find(object_name);
+    if (it == index_.first.end())
+      w_.fail(comp_.type, std::string("needs an object named \"") + object_name + "\"");
+    if (!desc_has(*it->second.desc, need))
+      w_.fail(comp_.type, std::string("needs \"") + object_name + "\" to have a " + need_name(need));
+  }
+  void number(const char* field, float&) override { scalar(field, [](const json& v) { return v.is_number(); }, "a number"); }
+  void integer(const char* field, int&) override {
+    scalar(field, [](const json& v) { return v.is_number_integer(); }, "a whole number");
+  }
+  void flag(const char* field, bool&) override { scalar(field, [](const json& v) { return v.is_boolean(); }, "true or false"); }
+  void text(const char* field, std::string&) override { scalar(field, [](const json& v) { return v.is_string(); }, "a text"); }
+  void collection(const char* field, std::string&) override {
+    declared_.insert(field);
+    const std::string f = comp_.type + "." + field;
+    if (!comp_.fields.contains(field)) w_.fail(f, "is missing (it must name a sprite collection)");
+    const std::string c = eng::text(comp_.fields[field], w_, f);
+    if (!content_.sprites().has_collection(c)) w_.fail(f, "names the unknown sprite collection \"" + c + "\"");
+  }
+  void routine(const char* name, std::function<void()>) override { routines.insert(name); }
+
+  void no_unknown_fields() const {
+    for (auto& [k, v] : comp_.fields.items())
+      if (!declared_.count(k)) w_.fail(comp_.type + "." + k, "is not a field of " + comp_.type);
+  }
+  std::set<std::string> routines;
+
+ private:
+  template <class Pred>
+  void scalar(const char* field, Pred ok, const char* what) {
+    declared_.insert(field);
+    if (comp_.fields.contains(field) && !ok(comp_.fields[field]))
+      w_.fail(comp_.type + "." + field, std::string("must be ") + what);
+  }
+  static std::string text(const json& v, const Where& w, const std::string& f) { return eng::text(v, w, f); }
+
+  const SceneDesc& scene_;
+  const SceneIndex& index_;
+  const Content& content_;
+  const ComponentDesc& comp_;
+  Where w_;
+  std::set<std::string> declared_;
+};
+
+// Fills a freshly made component's fields from the scene file.
+class FieldBinder : public Fields {
+ public:
+  FieldBinder(World& world, const std::map<std::string, Object*>& names, const json& fields)
+      : world_(world), names_(names), fields_(fields) {}
+  void ref(const char* field, ObjRef& target, Need) override {
+    auto it = names_.find(fields_[field].get<std::string>());
+    target = ObjRef(it->second);
+  }
+  void find(const char*, const char* object_name, ObjRef& target, Need) override {
+    target = ObjRef(world_.find(object_name));
+  }
+  void number(const char* field, float& v) override {
+    if (fields_.contains(field)) v = fields_[field].get<float>();
+  }
+  void integer(const char* field, int& v) override {
+    if (fields_.contains(field)) v = fields_[field].get<int>();
+  }
+  void flag(const char* field, bool& v) override {
+    if (fields_.contains(field)) v = fields_[field].get<bool>();
+  }
+  void text(const char* field, std::string& v) override {
+    if (fields_.contains(field)) v = fields_[field].get<std::string>();
+  }
+  void collection(const char* field, std::string& v) override { v = fields_[field].get<std::string>(); }
+
+ private:
+  World& world_;
+  const std::map<std::string, Object*>& names_;
+  const json& fields_;
+};
+
+void visit(const std::vector<ObjectDesc>& objs, const std::function<void(const ObjectDesc&)>& fn) {
+  for (auto& o : objs) {
+    fn(o);
+    visit(o.children, fn);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Content
+
+Content::Content(std::string root, const Registry& registry, std::map<std::string, std::string> overrides)
+    : root_(std::move(root)), registry_(registry) {
+  if (!fs::is_directory(root_)) throw ContentError(root_, "", "", "is not a content folder");
+  settings_ = read_json_file(root_ + "/settings.json");
+  for (auto& [key, value] : overrides) {
+    json* cur = &settings_;
+    std::stringstream ss(key);
+    std::string part;
+    while (std::getline(ss, part, '.')) cur = &(*cur)[part];
+    *cur = value;
+  }
+  sprites_.load(root_, "sprites.json");
+  sounds_.load(root_, "sounds.json");
+  const fs::path dir = fs::path(root_) / "scenes";
+  if (fs::is_directory(dir))
+    for (auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() < 8 || !std::isdigit(static_cast<unsigned char>(name[0])) ||
+          !std::isdigit(static_cast<unsigned char>(name[1])) || entry.path().extension() != ".json")
+        continue;
+      const int index = std::stoi(name.substr(0, 2));
+      if (scene_files_.count(index))
+        throw ContentError(entry.path().string(), "", "", "is a second file for scene " + std::to_string(index));
+      scene_files_[index] = entry.path().string();
+    }
+  for (auto& [index, path] : scene_files_) scenes_[index] = parse_scene(path);
+}
+
+Content::~Content() = default;
+
+std::string Content::setting(const std::string& dotted) const {
+  const json* cur = &settings_;
+  std::stringstream ss(dotted);
+  std::string part;
+  while (std::getline(ss, part, '.')) {
+    if (!cur->is_object() || !cur->contains(part)) return "";
+    cur = &(*cur)[part];
+  }
+  if (cur->is_string()) return cur->get<std::string>();
+  return cur->dump();
+}
+
+bool Content::has_scene(int index) const { return scenes_.count(index) != 0; }
+
+std::string Content::scene_file(int index) const {
+  auto it = scene_files_.find(index);
+  if (it != scene_files_.end()) return it->second;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", index);
+  return root_ + "/scenes/" + buf + "-*.json";
+}
+
+void Content::check_file(const std::string& path) const { parse_scene(path); }
+
+std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
+  const json j = read_json_file(path);
+  Where w{path, ""};
+  if (!j.is_object()) w.fail("", "must be a JSON object");
+  only_keys(j, {"scene", "name", "include", "controller", "objects", "paths"}, w, "");
+  auto scene = std::make_unique<SceneDesc>();
+  scene->file = path;
+  SceneParser parser(*this, path);
+
+  auto read_paths = [&](const json& src, const Where& where) {
+    if (!src.contains("paths")) return;
+    for (auto& [name, pts] : src["paths"].items()) {
+      if (!pts.is_array() || pts.empty()) where.fail("paths." + name, "must be a list of [x, y] points");
+      std::vector<Vec2> points;
+      for (auto& p : pts) {
+        auto n = numbers(p, where, "paths." + name, 2, 2);
+        points.push_back({n[0], n[1]});
+      }
+      scene->paths[name] = std::move(points);
+    }
+  };
+  if (j.contains("include")) {
+    if (!j["include"].is_array()) w.fail("include", "must be a list of prefab files");
+    for (auto& inc : j["include"]) {
+      const std::string file = root_ + "/" + text(inc, w, "include");
+      const json pj = read_json_file(file);
+      Where pw{file, ""};
+      only_keys(pj, {"objects", "paths"}, pw, "");
+      if (pj.contains("objects"))
+        for (auto& o : pj["objects"]) scene->objects.push_back(SceneParser(*this, file).object(o));
+      read_paths(pj, pw);
+    }
+  }
+  if (!j.contains("objects") || !j["objects"].is_array()) w.fail("objects", "must be a list of objects");
+  for (auto& o : j["objects"]) scene->objects.push_back(parser.object(o));
+  read_paths(j, w);
+  if (!j.contains("controller")) w.fail("controller", "is missing (the object holding the scene controller)");
+  scene->controller = text(j["controller"], w, "controller");
+
+  SceneIndex index;
+  index.add(scene->objects, true);
+  auto ctrl = index.first.find(scene->controller);
+  if (ctrl == index.first.end() || ctrl->second.desc->components.empty())
+    Where{path, scene->controller}.fail("controller", "must name an object of the scene that has a component");
+
+  // Components: known types, declared fields, and the routines each object offers.
+  std::map<const ObjectDesc*, std::set<std::string>> routines;
+  visit(scene->objects, [&](const ObjectDesc& o) {
+    for (const ComponentDesc& c : o.components) {
+      Where cw{path, o.name};
+      auto probe = registry_.make(c.type);
+      if (!probe) cw.fail("components", "names the unknown component type \"" + c.type + "\"");
+      FieldChecker checker(*scene, index, *this, c, cw);
+      probe->describe(checker);
+      checker.no_unknown_fields();
+      routines[&o].insert(checker.routines.begin(), checker.routines.end());
+    }
+  });
+  visit(scene->objects, [&](const ObjectDesc& o) {
+    if (!o.button) return;
+    Where bw{path, o.name};
+    const std::string target = o.button->target.empty() ? scene->controller : o.button->target;
+    auto t = index.first.find(target);
+    if (t == index.first.end()) bw.fail("button.target", "names the object \"" + target + "\", which the scene does not have");
+    if (!routines[t->second.desc].count(o.button->routine))
+      bw.fail("button.routine", "names the unknown routine \"" + o.button->routine + "\" of \"" + target + "\"");
+  });
+  return scene;
+}
+
+void Content::build(World& world, int index) const {
+  auto it = scenes_.find(index);
+  if (it == scenes_.end())
+    throw ContentError(scene_file(index), "", "", "scene " + std::to_string(index) + " has no content yet");
+  const SceneDesc& scene = *it->second;
+  std::map<std::string, Object*> names;
+  std::vector<std::pair<Object*, const ObjectDesc*>> made;
+
+  std::function<void(const ObjectDesc&, Object*)> make = [&](const ObjectDesc& d, Object* parent) {
+    Object& o = world.create(d.name, parent);
+    o.position = d.position;
+    o.rotation = d.rotation;
+    o.scale = d.scale;
+    o.set_active(d.active);
+    o.sprite = d.sprite;
+    o.animation = d.animation;
+    o.hit_area = d.hit;
+    o.contact_area = d.contact;
+    o.button = d.button;
+    o.sound = d.sound;
+    o.particles = d.particles;
+    o.text = d.text;
+    o.image = d.image;
+    names.emplace(d.name, &o);
+    made.emplace_back(&o, &d);
+    for (auto& c : d.children) make(c, &o);
+  };
+  for (auto& d : scene.objects) make(d, nullptr);
+  for (auto& [name, pts] : scene.paths) world.set_path(name, pts);
+  world.set_controller_object(names.at(scene.controller));
+  // Components last, so that every field can name any object of the scene.
+  for (auto& [obj, d] : made) {
+    if (obj->animation && obj->animation->playing) obj->play_animation();
+    for (const ComponentDesc& cd : d->components) {
+      auto c = registry_.make(cd.type);
+      FieldBinder binder(world, names, cd.fields);
+      c->describe(binder);
+      c->set_enabled(cd.enabled);
+      obj->attach(std::move(c));
+    }
+  }
+}
+
+SceneBuilder Content::builder() const {
+  return [this](World& w, int index) { build(w, index); };
+}
+
+}  // namespace eng

@@ -1,0 +1,93 @@
+// Content: sprite and sound catalogues, settings and scene files, checked when loaded.
+//
+// Every problem found becomes a ContentError naming the file, the object and the field, so bad
+// content is reported before a scene runs instead of failing half-way through it.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "object.h"
+#include "registry.h"
+#include "world.h"
+
+namespace eng {
+
+struct SpriteDef {
+  std::string svg;  // path below the content folder
+  float width = 1, height = 1;
+  float pivot_x = 0.5f, pivot_y = 0.5f;
+  std::vector<std::pair<std::string, std::string>> colours;  // substitutions, lower-case hex
+};
+
+struct ClipDef {
+  nlohmann::json recipe;
+  double length = 0;
+};
+
+class SpriteCatalog {
+ public:
+  const SpriteDef* find(const std::string& collection, const std::string& name) const;
+  bool has_collection(const std::string& collection) const { return sprites_.count(collection) != 0; }
+  const std::map<std::string, std::map<std::string, SpriteDef>>& all() const { return sprites_; }
+  void load(const std::string& root, const std::string& file);
+
+ private:
+  std::map<std::string, std::map<std::string, SpriteDef>> sprites_;
+};
+
+class SoundCatalog {
+ public:
+  const ClipDef* find(const std::string& name) const;
+  const std::map<std::string, ClipDef>& all() const { return clips_; }
+  void load(const std::string& root, const std::string& file);
+
+ private:
+  std::map<std::string, ClipDef> clips_;
+};
+
+// One scene file, parsed and checked, ready to be built any number of times.
+struct SceneDesc;
+
+class Content {
+ public:
+  // Reads settings and catalogues and checks every scene file that exists.
+  Content(std::string root, const Registry& registry,
+          std::map<std::string, std::string> setting_overrides = {});
+  ~Content();
+
+  const std::string& root() const { return root_; }
+  const SpriteCatalog& sprites() const { return sprites_; }
+  const SoundCatalog& sounds() const { return sounds_; }
+  const nlohmann::json& settings() const { return settings_; }
+  // A setting by dotted path ("store.base"); empty when it is not set.
+  std::string setting(const std::string& dotted) const;
+  bool has_scene(int index) const;
+  std::string scene_file(int index) const;
+
+  // Builds scene `index` into the world (throws ContentError if its file does not exist).
+  void build(World& world, int index) const;
+  // A builder for World::set_scene_builder.
+  SceneBuilder builder() const;
+  // Checks one scene file on its own (used by tests and tools).
+  void check_file(const std::string& path) const;
+
+ private:
+  std::unique_ptr<SceneDesc> parse_scene(const std::string& path) const;
+  std::string root_;
+  const Registry& registry_;
+  nlohmann::json settings_;
+  SpriteCatalog sprites_;
+  SoundCatalog sounds_;
+  std::map<int, std::string> scene_files_;
+  std::map<int, std::unique_ptr<SceneDesc>> scenes_;
+};
+
+// Reads a JSON file; a parse error becomes a ContentError naming the file.
+nlohmann::json read_json_file(const std::string& path);
+
+}  // namespace eng

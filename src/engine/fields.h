@@ -1,0 +1,40 @@
+// How components declare what the scene file fills in and which routines it may name.
+//
+// A component's describe() lists its fields and routines once; the content loader runs it with
+// different visitors to check a scene file, to fill the fields and to look up class-wide
+// objects, so the names live in one place.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "object.h"
+
+namespace eng {
+
+// What a referenced object must carry for the field to make sense.
+enum class Need { Object, Sprite, Sound, Particles, Button, Text, Image, Animation };
+const char* need_name(Need n);
+bool object_has(const Object& o, Need n);
+
+class Fields {
+ public:
+  virtual ~Fields() = default;
+  // A reference to a scene object, set in the scene file by object name (required).
+  virtual void ref(const char* /*field*/, ObjRef& /*target*/, Need /*need*/ = Need::Object) {}
+  // A class-wide reference filled by looking up the active object of that name at creation.
+  virtual void find(const char* /*field*/, const char* /*object_name*/, ObjRef& /*target*/,
+                    Need /*need*/ = Need::Object) {}
+  // Plain settings; optional in the scene file (the component's own value is the default).
+  virtual void number(const char* /*field*/, float& /*v*/) {}
+  virtual void integer(const char* /*field*/, int& /*v*/) {}
+  virtual void flag(const char* /*field*/, bool& /*v*/) {}
+  virtual void text(const char* /*field*/, std::string& /*v*/) {}
+  // The name of a sprite collection (checked against the catalogue).
+  virtual void collection(const char* /*field*/, std::string& /*v*/) {}
+  // An object the component will look up by name later; must exist in the scene.
+  virtual void needs(const char* /*object_name*/, Need /*need*/ = Need::Object) {}
+  // A routine that buttons and tween completions may name.
+  virtual void routine(const char* /*name*/, std::function<void()> /*fn*/) {}
+};
+
+}  // namespace eng

@@ -1,0 +1,673 @@
+#include "world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "fields.h"
+
+namespace eng {
+
+namespace {
+// Game time is a sum of frame steps; compare with a little slack so that 60 steps of 1/60 s
+// count as one second.
+constexpr double kTimeSlack = 1e-6;
+
+bool below(const Object& o, const Object* root) {
+  for (const Object* p = &o; p; p = p->parent())
+    if (p == root) return true;
+  return false;
+}
+
+int draw_order(const Object& o) {
+  if (o.sprite) return o.sprite->order;
+  if (o.image) return o.image->order;
+  if (o.text) return o.text->order;
+  return 0;
+}
+
+Vec2 catmull_rom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
+  const float t2 = t * t, t3 = t2 * t;
+  auto f = [&](float a, float b, float c, float d) {
+    return 0.5f * ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+  };
+  return {f(p0.x, p1.x, p2.x, p3.x), f(p0.y, p1.y, p2.y, p3.y)};
+}
+}  // namespace
+
+// ---------------------------------------------------------------- tweens
+
+struct World::Tween {
+  std::weak_ptr<Object> alive;
+  Object* object;
+  TweenSpec spec;
+  double created_at;
+  double paused_at = -1;
+  bool started = false;
+  bool dead = false;
+  double duration = 1;
+  int halves_done = 0;
+  Vec3 from, to;          // full values; axes not given keep `from`
+  std::vector<Vec2> curve;  // path: start point and the named points
+
+  Vec3 current_value(const Object& o) const {
+    switch (spec.kind) {
+      case TweenKind::Move:
+      case TweenKind::Path: return spec.local ? o.position : o.world_position();
+      case TweenKind::Scale: return o.scale;
+      case TweenKind::Rotate: return {0, 0, o.rotation};
+    }
+    return {};
+  }
+
+  void apply(Object& o, Vec3 v) const {
+    switch (spec.kind) {
+      case TweenKind::Move:
+      case TweenKind::Path:
+        if (spec.local) o.position = v;
+        else o.set_world_position(v);
+        break;
+      case TweenKind::Scale: o.scale = v; break;
+      case TweenKind::Rotate: o.rotation = v.z; break;
+    }
+  }
+
+  void begin(Object& o, const World& w) {
+    started = true;
+    from = current_value(o);
+    to = from;
+    if (spec.kind == TweenKind::Path) {
+      curve.push_back({from.x, from.y});
+      if (const auto* pts = w.path(spec.path)) curve.insert(curve.end(), pts->begin(), pts->end());
+      const Vec2 end = curve.back();
+      to = {end.x, end.y, from.z};
+    } else {
+      if (spec.to.x) to.x = *spec.to.x;
+      if (spec.to.y) to.y = *spec.to.y;
+      if (spec.to.z) to.z = *spec.to.z;
+    }
+    duration = spec.duration;
+    if (spec.speed && *spec.speed > 0) {
+      const Vec3 d = to - from;
+      duration = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / *spec.speed;
+    }
+  }
+
+  Vec3 value_at(float progress) const {
+    const float e = apply_ease(spec.ease, progress);
+    if (spec.kind == TweenKind::Path && curve.size() >= 2) {
+      const int segments = static_cast<int>(curve.size()) - 1;
+      const float s = std::clamp(e, 0.0f, 1.0f) * segments;
+      const int i = std::min(static_cast<int>(s), segments - 1);
+      const float t = s - i;
+      const Vec2 p0 = curve[std::max(i - 1, 0)], p1 = curve[i], p2 = curve[i + 1],
+                 p3 = curve[std::min(i + 2, segments)];
+      const Vec2 p = catmull_rom(p0, p1, p2, p3, t);
+      return {p.x, p.y, from.z};
+    }
+    return from + (to - from) * e;
+  }
+};
+
+void World::add_tween(Object& o, TweenSpec spec) {
+  const bool moves = spec.kind == TweenKind::Move || spec.kind == TweenKind::Path;
+  for (auto& t : tweens_) {
+    if (t->dead || t->object != &o) continue;
+    const bool t_moves = t->spec.kind == TweenKind::Move || t->spec.kind == TweenKind::Path;
+    const bool same_kind = moves ? t_moves : t->spec.kind == spec.kind;
+    if (!same_kind) continue;
+    // An identical request leaves the running tween alone: looping pulses asked for again and
+    // again keep going instead of restarting.
+    if (t->spec.same_as(spec) && t->paused_at < 0) return;
+    t->dead = true;
+  }
+  auto t = std::make_unique<Tween>();
+  t->alive = o.weak_from_this();
+  t->object = &o;
+  t->spec = std::move(spec);
+  t->created_at = time_;
+  if (t->spec.delay <= 0) t->begin(o, *this);
+  tweens_.push_back(std::move(t));
+}
+
+void World::stop_tweens(Object& o) {
+  for (auto& t : tweens_)
+    if (t->object == &o) t->dead = true;
+}
+
+void World::pause_tweens(Object& o) {
+  for (auto& t : tweens_)
+    if (t->object == &o && !t->dead && t->paused_at < 0) t->paused_at = time_;
+}
+
+void World::resume_tweens(Object& o) {
+  for (auto& t : tweens_)
+    if (t->object == &o && !t->dead && t->paused_at >= 0) {
+      t->created_at += time_ - t->paused_at;
+      t->paused_at = -1;
+    }
+}
+
+std::vector<TweenKind> World::tweens_of(const Object& o) const {
+  std::vector<TweenKind> kinds;
+  for (auto& t : tweens_)
+    if (t->object == &o && !t->dead) kinds.push_back(t->spec.kind);
+  return kinds;
+}
+
+const std::vector<Vec2>* World::path(const std::string& name) const {
+  auto it = paths_.find(name);
+  return it == paths_.end() ? nullptr : &it->second;
+}
+
+void World::advance_tween(Tween& t) {
+  if (t.dead || t.paused_at >= 0) return;
+  if (t.alive.expired() || t.object->destroying()) {
+    t.dead = true;
+    return;
+  }
+  Object& o = *t.object;
+  const double local = time_ - t.created_at - t.spec.delay;
+  if (local + kTimeSlack < 0) return;
+  if (!t.started) t.begin(o, *this);
+  const double d = t.duration;
+
+  auto complete = [&]() {
+    if (t.spec.routine.empty()) return;
+    if (Object* target = t.spec.routine_target.get()) call(*target, t.spec.routine);
+  };
+
+  if (!t.spec.ping_pong) {
+    if (d <= 0 || local + kTimeSlack >= d) {
+      t.apply(o, t.value_at(1));
+      t.dead = true;
+      complete();
+      return;
+    }
+    t.apply(o, t.value_at(static_cast<float>(local / d)));
+    return;
+  }
+  if (d <= 0) {
+    t.dead = true;
+    return;
+  }
+  // Ping-pong: every finished half calls the completion routine, in order.
+  const int halves = static_cast<int>(std::floor((local + kTimeSlack) / d));
+  while (t.halves_done < halves && !t.dead) {
+    ++t.halves_done;
+    complete();
+  }
+  if (t.dead) return;
+  const double in_half = std::max(0.0, local - halves * d);
+  const float p = static_cast<float>(std::min(1.0, in_half / d));
+  // Even halves run start -> target, odd halves come back.
+  const Vec3 v = (halves % 2 == 0) ? t.value_at(p) : t.value_at(1 - p);
+  if (!t.dead) t.apply(o, v);
+}
+
+void World::run_tweens() {
+  // Tweens added by completion routines start moving next frame.
+  const size_t n = tweens_.size();
+  for (size_t i = 0; i < n; ++i) advance_tween(*tweens_[i]);
+  std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->dead; });
+}
+
+// ---------------------------------------------------------------- objects
+
+World::World() : main_thread_(std::this_thread::get_id()) {
+  SequenceClock::now = &time_;
+  SequenceClock::frame = &frame_;
+}
+
+World::~World() {
+  sequences_.clear();
+  repeating_.clear();
+  tweens_.clear();
+  for (auto& o : objects_) o->components_.clear();
+  objects_.clear();
+  if (SequenceClock::now == &time_) SequenceClock::now = nullptr, SequenceClock::frame = nullptr;
+}
+
+Object& World::create(const std::string& name, Object* parent) {
+  auto o = std::make_shared<Object>();
+  o->name = name;
+  o->world_ = this;
+  o->id_ = next_id_++;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o.get());
+    o->persistent_ = parent->persistent_;
+  }
+  objects_.push_back(o);
+  return *o;
+}
+
+ObjRef World::ref(Object& o) const { return ObjRef(o); }
+
+void World::destroy(Object& o) {
+  o.destroying_ = true;
+  for (Object* c : o.children_) destroy(*c);
+}
+
+Object* World::find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->name == name && o->active()) return o.get();
+  return nullptr;
+}
+
+Object* World::find_any(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->name == name && !o->destroying_) return o.get();
+  return nullptr;
+}
+
+void World::keep_across_loads(Object& o) {
+  o.persistent_ = true;
+  for (Object* c : o.children_) keep_across_loads(*c);
+}
+
+std::vector<Object*> World::objects() const {
+  std::vector<Object*> out;
+  out.reserve(objects_.size());
+  for (auto& o : objects_)
+    if (!o->destroying_) out.push_back(o.get());
+  return out;
+}
+
+void World::component_added(Component& c) {
+  c.added_frame_ = frame_;
+  if (building_) {
+    created_pending_.push_back(&c);
+  } else {
+    c.created();
+  }
+  start_pending_.push_back(&c);
+}
+
+void World::run_created_calls() {
+  auto pending = std::exchange(created_pending_, {});
+  for (Component* c : pending)
+    if (!c->removed_ && !c->object_->destroying_) c->created();
+}
+
+bool World::deliverable(const Component& c) const {
+  return c.enabled_ && !c.removed_ && !c.object_->destroying_ && c.object_->active();
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::step(double dt) {
+  dt_ = dt;
+  time_ += dt;
+  ++frame_;
+  run_starts();
+  run_contacts();
+  run_pointer();
+  run_updates();
+  run_tweens();
+  run_sequences();
+  end_of_frame();
+}
+
+void World::run_starts() {
+  // Components that are disabled or whose object is inactive wait until they can start.
+  std::vector<Component*> waiting;
+  auto pending = std::exchange(start_pending_, {});
+  for (Component* c : pending) {
+    if (c->removed_ || c->object_->destroying_) continue;
+    if (!c->enabled_ || !c->object_->active()) {
+      waiting.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->start();
+  }
+  // Components added by start calls join the next frame's pass.
+  waiting.insert(waiting.end(), start_pending_.begin(), start_pending_.end());
+  start_pending_ = std::move(waiting);
+}
+
+void World::run_contacts() {
+  std::vector<std::pair<Object*, Box>> areas;
+  for (auto& o : objects_)
+    if (o->contact_area && o->active())
+      if (auto b = o->contact_box()) areas.emplace_back(o.get(), *b);
+  std::vector<std::pair<unsigned long long, unsigned long long>> now;
+  std::vector<std::pair<Object*, Object*>> begins;
+  for (size_t i = 0; i < areas.size(); ++i)
+    for (size_t j = i + 1; j < areas.size(); ++j) {
+      if (!areas[i].second.overlaps(areas[j].second)) continue;
+      auto key = std::make_pair(areas[i].first->id(), areas[j].first->id());
+      now.push_back(key);
+      if (std::find(touching_.begin(), touching_.end(), key) == touching_.end())
+        begins.emplace_back(areas[i].first, areas[j].first);
+    }
+  touching_ = std::move(now);
+  auto notify = [this](Object& self, Object& other) {
+    for (size_t k = 0; k < self.components_.size(); ++k) {
+      Component& c = *self.components_[k];
+      if (deliverable(c) && !other.destroying_) c.contact_begin(other);
+    }
+  };
+  for (auto [a, b] : begins) {
+    notify(*a, *b);
+    notify(*b, *a);
+  }
+}
+
+Object* World::hit_test(Vec2 p) const {
+  Object* best = nullptr;
+  for (auto& o : objects_) {
+    if (!o->hit_area || !o->active()) continue;
+    if (Object* root = modal_.get(); root && !below(*o, root)) continue;
+    auto box = o->hit_box();
+    if (!box || !box->contains(p.x, p.y)) continue;
+    if (!best) {
+      best = o.get();
+      continue;
+    }
+    const int ob = draw_order(*o), bb = draw_order(*best);
+    const float oz = o->world_position().z, bz = best->world_position().z;
+    // Highest sorting order first, then nearest (smallest z), then the last created.
+    if (ob > bb || (ob == bb && (oz < bz || (oz == bz && o->id() > best->id())))) best = o.get();
+  }
+  return best;
+}
+
+void World::pointer_press(Vec2 p) { pointer_queue_.push_back({PointerEvent::Press, p}); }
+void World::pointer_move(Vec2 p) { pointer_queue_.push_back({PointerEvent::Move, p}); }
+void World::pointer_release() { pointer_queue_.push_back({PointerEvent::Release, pointer_pos_}); }
+
+void World::run_pointer() {
+  auto queue = std::exchange(pointer_queue_, {});
+  bool pressed_now = false;
+  auto each_component = [this](Object& o, auto&& fn) {
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (c.enabled_ && !c.removed_ && !o.destroying_) fn(c);
+    }
+  };
+  for (const PointerEvent& ev : queue) {
+    switch (ev.kind) {
+      case PointerEvent::Press: {
+        if (pointer_held_) break;  // one pointer at a time
+        pointer_held_ = true;
+        pressed_now = true;
+        pointer_pos_ = ev.p;
+        Object* target = hit_test(ev.p);
+        pressed_ = target ? ObjRef(*target) : ObjRef();
+        if (target) each_component(*target, [](Component& c) { c.pointer_down(); });
+        break;
+      }
+      case PointerEvent::Move: pointer_pos_ = ev.p; break;
+      case PointerEvent::Release: {
+        if (!pointer_held_) break;
+        pointer_held_ = false;
+        Object* target = pressed_.get();
+        pressed_ = ObjRef();
+        if (!target || target->destroying()) break;
+        each_component(*target, [](Component& c) { c.pointer_up(); });
+        if (target->button && target->button->enabled && target->active()) {
+          auto box = target->hit_box();
+          if (box && box->contains(pointer_pos_.x, pointer_pos_.y)) {
+            const Button b = *target->button;
+            Object* holder = b.target.empty() ? controller_.get() : find_any(b.target);
+            if (holder) call(*holder, b.routine);
+          }
+        }
+        break;
+      }
+    }
+  }
+  if (pointer_held_ && !pressed_now)
+    if (Object* target = pressed_.get(); target && !target->destroying())
+      each_component(*target, [](Component& c) { c.pointer_drag(); });
+}
+
+void World::advance_parts(Object& o) {
+  const float dt = static_cast<float>(dt_);
+  if (o.animation && o.animation->playing && o.sprite && !o.animation->frames.empty()) {
+    Animation& a = *o.animation;
+    a.time += dt;
+    const size_t n = a.frames.size();
+    size_t i = static_cast<size_t>(a.time * a.fps);
+    i = a.loop ? i % n : std::min(i, n - 1);
+    o.sprite->name = a.frames[i];
+  }
+  if (o.particles && !o.particles->live.empty()) {
+    const float g = o.particles->settings.gravity;
+    for (Particle& p : o.particles->live) {
+      p.age += dt;
+      p.vel.y += g * dt;
+      p.pos.x += p.vel.x * dt;
+      p.pos.y += p.vel.y * dt;
+      p.rot += p.spin * dt;
+    }
+    std::erase_if(o.particles->live, [](const Particle& p) { return p.age >= p.life; });
+  }
+  if (o.sound && o.sound->playing && !o.sound->loop && !is_playing(o)) o.sound->playing = false;
+}
+
+void World::run_updates() {
+  const size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Object& o = *objects_[i];
+    if (o.destroying_) continue;
+    advance_parts(o);
+    if (!o.active()) continue;
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+      Component& c = *o.components_[k];
+      if (c.started_ && deliverable(c)) c.update();
+    }
+  }
+}
+
+void World::run_sequences() {
+  for (size_t i = 0; i < sequences_.size(); ++i) {
+    RunningSequence& r = sequences_[i];
+    if (r.alive.expired() || r.object->destroying() || r.seq.done()) continue;
+    auto& p = r.seq.promise();
+    if (!p.waiting || frame_ < p.not_before_frame || time_ + kTimeSlack < p.resume_at) continue;
+    p.waiting = false;
+    // Resuming may start further sequences, which reallocates the list: hold the handle only.
+    Sequence::handle_type h = Sequence::handle_type::from_promise(p);
+    h.resume();
+    if (h.promise().error) {
+      try {
+        std::rethrow_exception(h.promise().error);
+      } catch (const std::exception& e) {
+        log(std::string("timed sequence failed: ") + e.what());
+      }
+      h.promise().error = nullptr;
+    }
+  }
+  std::erase_if(sequences_, [](RunningSequence& r) {
+    return r.alive.expired() || r.object->destroying() || r.seq.done();
+  });
+  for (size_t i = 0; i < repeating_.size(); ++i) {
+    if (repeating_[i].alive.expired() || repeating_[i].owner->removed_) continue;
+    if (time_ + kTimeSlack < repeating_[i].next) continue;
+    repeating_[i].next += repeating_[i].interval;
+    auto fn = repeating_[i].fn;  // the call may add repeating calls
+    fn();
+  }
+}
+
+void World::start_sequence(Component& owner, Sequence seq) {
+  if (seq.done()) {
+    seq.rethrow_if_failed();
+    return;
+  }
+  sequences_.push_back({&owner, owner.object_, owner.object_->weak_from_this(), std::move(seq)});
+}
+
+void World::repeat(Component& owner, double first_delay, double interval, std::function<void()> fn) {
+  repeating_.push_back({&owner, owner.object_->weak_from_this(), time_ + first_delay, interval, std::move(fn)});
+}
+
+void World::finish_component_removals() {
+  for (auto& o : objects_) {
+    auto& cs = o->components_;
+    for (auto& c : cs) {
+      if (!c->removed_) continue;
+      Component* gone = c.get();
+      std::erase_if(sequences_, [gone](RunningSequence& r) { return r.owner == gone; });
+      std::erase_if(repeating_, [gone](Repeating& r) { return r.owner == gone; });
+      std::erase(start_pending_, gone);
+      std::erase(created_pending_, gone);
+      gone->destroyed();
+    }
+    std::erase_if(cs, [](const std::unique_ptr<Component>& c) { return c->removed_; });
+  }
+}
+
+void World::destroy_now(Object& o) {
+  for (auto& c : o.components_) {
+    Component* gone = c.get();
+    std::erase_if(sequences_, [gone](RunningSequence& r) { return r.owner == gone; });
+    std::erase_if(repeating_, [gone](Repeating& r) { return r.owner == gone; });
+    std::erase(start_pending_, gone);
+    std::erase(created_pending_, gone);
+    gone->destroyed();
+  }
+  if (o.sound && o.sound->playing) stop(o);
+  for (auto& t : tweens_)
+    if (t->object == &o) t->dead = true;
+}
+
+void World::end_of_frame() {
+  finish_component_removals();
+  bool any = false;
+  for (auto& o : objects_)
+    if (o->destroying_) {
+      destroy_now(*o);
+      any = true;
+    }
+  if (any) {
+    for (auto& o : objects_)
+      if (o->destroying_ && o->parent_ && !o->parent_->destroying_) std::erase(o->parent_->children_, o.get());
+    std::erase_if(objects_, [](const std::shared_ptr<Object>& o) { return o->destroying_; });
+    std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->dead; });
+  }
+  if (pending_load_ >= 0) {
+    const int index = std::exchange(pending_load_, -1);
+    load_now(index);
+  }
+  flush_log();
+}
+
+void World::unload_scene() {
+  for (auto& o : objects_)
+    if (!o->persistent_) o->destroying_ = true;
+  pointer_queue_.clear();
+  pressed_ = ObjRef();
+  touching_.clear();
+  paths_.clear();
+  controller_ = ObjRef();
+  for (auto& o : objects_)
+    if (o->destroying_) destroy_now(*o);
+  for (auto& o : objects_)
+    if (o->destroying_ && o->parent_ && !o->parent_->destroying_) std::erase(o->parent_->children_, o.get());
+  std::erase_if(objects_, [](const std::shared_ptr<Object>& o) { return o->destroying_; });
+  std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->dead; });
+}
+
+void World::load_now(int index) {
+  unload_scene();
+  const unsigned long long first_new = next_id_;
+  scene_index_ = index;
+  if (builder_) {
+    building_ = true;
+    try {
+      builder_(*this, index);
+    } catch (...) {
+      building_ = false;
+      throw;
+    }
+    building_ = false;
+  }
+  run_created_calls();
+  // Objects that destroyed themselves while waking (duplicates of surviving objects) go now.
+  end_of_frame();
+  for (auto& o : objects_)
+    if (o->sound && o->sound->play_on_start && !o->sound->playing && o->active() && o->id() >= first_new)
+      play(*o);
+  if (observer_) observer_->on_scene(index);
+}
+
+// ---------------------------------------------------------------- routines
+
+bool World::call(Object& target, const std::string& routine) {
+  for (size_t k = 0; k < target.components_.size(); ++k) {
+    Component& c = *target.components_[k];
+    if (c.removed_ || !c.has_routine(routine)) continue;
+    if (observer_) observer_->on_call(target, routine);
+    c.call(routine);
+    return true;
+  }
+  log("no routine \"" + routine + "\" on \"" + target.name + "\"");
+  return false;
+}
+
+// ---------------------------------------------------------------- sounds, particles, services
+
+void World::play(Object& o) {
+  if (!o.sound) return;
+  o.sound->playing = true;
+  o.sound->started_at = time_;
+  sound_events_.push_back({SoundEvent::Play, o.id(), o.sound->clip, o.sound->loop, o.sound->volume});
+  if (observer_) observer_->on_sound(o);
+}
+
+void World::stop(Object& o) {
+  if (!o.sound || !o.sound->playing) return;
+  o.sound->playing = false;
+  sound_events_.push_back({SoundEvent::Stop, o.id(), o.sound->clip, false, 0});
+}
+
+bool World::is_playing(const Object& o) const {
+  if (!o.sound || !o.sound->playing) return false;
+  return o.sound->loop || time_ - o.sound->started_at + kTimeSlack < o.sound->length;
+}
+
+void World::burst(Object& o) {
+  if (!o.particles) return;
+  ParticleSystem& ps = *o.particles;
+  const ParticleSettings& s = ps.settings;
+  const Vec3 at = o.world_position();
+  constexpr float kDeg = 3.14159265358979f / 180.0f;
+  for (int i = 0; i < s.count; ++i) {
+    Particle p;
+    p.pos = {at.x + (random01() - 0.5f) * s.area_w, at.y + (random01() - 0.5f) * s.area_h, at.z};
+    const float angle = (s.direction + (random01() - 0.5f) * s.spread) * kDeg;
+    const float speed = s.speed * (0.5f + 0.5f * random01());
+    p.vel = {std::cos(angle) * speed, std::sin(angle) * speed};
+    p.life = s.life * (0.7f + 0.3f * random01());
+    p.size = s.size * (0.7f + 0.6f * random01());
+    p.rot = random01() * 360;
+    p.spin = (random01() - 0.5f) * 360;
+    p.colour = s.colours.empty() ? Color{} : s.colours[static_cast<size_t>(random01() * (s.colours.size() - 1) + 0.5f)];
+    ps.live.push_back(p);
+  }
+}
+
+float World::random01() {
+  return static_cast<float>(std::uniform_real_distribution<double>(0.0, std::nextafter(1.0, 2.0))(rng_));
+}
+
+void World::open_url(const std::string& url) {
+  if (observer_) observer_->on_url(url);
+  if (url_opener) url_opener(url);
+}
+
+void World::log(const std::string& line) {
+  log_.write(line);
+  if (std::this_thread::get_id() == main_thread_) flush_log();
+}
+
+void World::flush_log() {
+  for (auto& line : log_.take())
+    if (observer_) observer_->on_log(line);
+}
+
+}  // namespace eng

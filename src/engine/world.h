@@ -1,0 +1,203 @@
+// The world: every live object, the frame loop and the services game code uses.
+//
+// One frame, in order: start calls, contact begins, pointer notifications, updates, tweens,
+// timed sequences, end of frame (removals, destroyed objects, a requested scene load).
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "coro.h"
+#include "log.h"
+#include "object.h"
+#include "tween.h"
+
+namespace eng {
+
+// Things the world tells whoever watches it (the trace, the front end).
+class WorldObserver {
+ public:
+  virtual ~WorldObserver() = default;
+  virtual void on_scene(int /*index*/) {}
+  virtual void on_call(const Object& /*target*/, const std::string& /*routine*/) {}
+  virtual void on_sound(const Object& /*source*/) {}
+  virtual void on_log(const std::string& /*line*/) {}
+  virtual void on_url(const std::string& /*url*/) {}
+  virtual void on_event(const std::string& /*json_line*/) {}  // extra trace events (ads)
+};
+
+struct SoundEvent {
+  enum Kind { Play, Stop } kind = Play;
+  unsigned long long source = 0;
+  std::string clip;
+  bool loop = false;
+  float volume = 1;
+};
+
+// Builds a scene's objects into the world; provided by the content loader.
+using SceneBuilder = std::function<void(World&, int index)>;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- objects
+  Object& create(const std::string& name, Object* parent = nullptr);
+  // Destroys the object and its children at the end of the frame; from now on it is not found.
+  void destroy(Object& o);
+  // First active object with exactly that name, in creation order.
+  Object* find(const std::string& name) const;
+  // Like find, but also inactive objects (used by content checks and tools).
+  Object* find_any(const std::string& name) const;
+  void keep_across_loads(Object& o);
+  std::vector<Object*> objects() const;  // creation order, destroyed ones left out
+  ObjRef ref(Object& o) const;
+
+  // --- frame
+  void step(double dt);
+  double time() const { return time_; }
+  unsigned long long frame() const { return frame_; }
+
+  // --- scenes
+  void set_scene_builder(SceneBuilder b) { builder_ = std::move(b); }
+  void request_load(int index) { pending_load_ = index; }
+  // Loads at once (before the first frame, or from tools); normally scenes load at end of frame.
+  void load_now(int index);
+  int scene_index() const { return scene_index_; }
+  // The object holding the current scene's controller: default target of completion routines.
+  Object* controller_object() const { return controller_.get(); }
+  void set_controller_object(Object* o) { controller_ = o ? ObjRef(*o) : ObjRef(); }
+  // Runs a routine by name on a target object's components; writes a `call` event.
+  bool call(Object& target, const std::string& routine);
+  // Calls every `created` of components added since the last call (used by scene loading).
+  void run_created_calls();
+
+  // --- pointer (world coordinates; the front end maps screen points through the camera)
+  void pointer_press(Vec2 p);
+  void pointer_move(Vec2 p);
+  void pointer_release();
+  bool pointer_down() const { return pointer_held_; }
+  Vec2 pointer_position() const { return pointer_pos_; }
+  Object* pointer_target() const { return pressed_.get(); }
+  // While a modal root is set, only objects below it can be pressed (a full-screen ad).
+  void set_modal_root(Object* root) { modal_ = root ? ObjRef(*root) : ObjRef(); }
+  Object* modal_root() const { return modal_.get(); }
+  Object* hit_test(Vec2 p) const;
+  bool cursor_visible() const { return cursor_visible_; }
+  void set_cursor_visible(bool on) { cursor_visible_ = on; }
+
+  // --- tweens
+  void add_tween(Object& o, TweenSpec spec);
+  void stop_tweens(Object& o);    // no completions
+  void pause_tweens(Object& o);
+  void resume_tweens(Object& o);
+  std::vector<TweenKind> tweens_of(const Object& o) const;
+  void set_path(const std::string& name, std::vector<Vec2> points) { paths_[name] = std::move(points); }
+  const std::vector<Vec2>* path(const std::string& name) const;
+
+  // --- timed sequences and repeating calls
+  void start_sequence(Component& owner, Sequence seq);
+  void repeat(Component& owner, double first_delay, double interval, std::function<void()> fn);
+  size_t running_sequences() const { return sequences_.size(); }
+
+  // --- sounds
+  void play(Object& o);
+  void stop(Object& o);
+  bool is_playing(const Object& o) const;
+  std::vector<SoundEvent> take_sound_events() { return std::exchange(sound_events_, {}); }
+
+  // --- particles
+  void burst(Object& o);
+
+  // --- services
+  float random01();
+  void seed(unsigned long long s) { rng_.seed(s); }
+  void open_url(const std::string& url);
+  void log(const std::string& line);
+  DebugLog& debug_log() { return log_; }
+  void set_observer(WorldObserver* o) { observer_ = o; }
+  WorldObserver* observer() const { return observer_; }
+  void emit_event(const std::string& json_line) { if (observer_) observer_->on_event(json_line); }
+  std::function<void(const std::string&)> url_opener;  // set by the front end
+
+  // Components added while a scene is being built wait for the builder's created pass.
+  bool building() const { return building_; }
+  void set_building(bool on) { building_ = on; }
+
+ private:
+  friend class Object;
+  friend class Component;
+  struct Tween;
+  struct RunningSequence {
+    Component* owner;
+    Object* object;
+    std::weak_ptr<Object> alive;
+    Sequence seq;
+  };
+  struct Repeating {
+    Component* owner;
+    std::weak_ptr<Object> alive;
+    double next, interval;
+    std::function<void()> fn;
+  };
+
+  void component_added(Component& c);
+  void run_starts();
+  void run_contacts();
+  void run_pointer();
+  void run_updates();
+  void run_tweens();
+  void run_sequences();
+  void end_of_frame();
+  void advance_parts(Object& o);
+  void flush_log();
+  void destroy_now(Object& o);
+  void unload_scene();
+  void advance_tween(Tween& t);
+  void finish_component_removals();
+  bool deliverable(const Component& c) const;
+
+  std::vector<std::shared_ptr<Object>> objects_;
+  std::vector<Component*> created_pending_;
+  std::vector<Component*> start_pending_;
+  std::vector<std::unique_ptr<Tween>> tweens_;
+  std::vector<RunningSequence> sequences_;
+  std::vector<Repeating> repeating_;
+  std::map<std::string, std::vector<Vec2>> paths_;
+  std::vector<std::pair<unsigned long long, unsigned long long>> touching_;
+  std::vector<SoundEvent> sound_events_;
+  std::map<unsigned long long, double> playing_since_;
+
+  unsigned long long next_id_ = 1;
+  double time_ = 0;
+  double dt_ = 0;
+  unsigned long long frame_ = 0;
+  int scene_index_ = -1;
+  int pending_load_ = -1;
+  bool building_ = false;
+  SceneBuilder builder_;
+  ObjRef controller_;
+
+  // pointer state: events queue until the pointer phase of the frame
+  struct PointerEvent { enum Kind { Press, Move, Release } kind; Vec2 p; };
+  std::vector<PointerEvent> pointer_queue_;
+  bool pointer_held_ = false;
+  Vec2 pointer_pos_;
+  ObjRef pressed_;
+  ObjRef modal_;
+  bool cursor_visible_ = true;
+
+  std::mt19937_64 rng_{12345};
+  DebugLog log_;
+  std::thread::id main_thread_;
+  WorldObserver* observer_ = nullptr;
+};
+
+}  // namespace eng
