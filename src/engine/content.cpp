@@ -184,6 +184,7 @@ const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::s
 
 void SpriteCatalog::load(const std::string& root, const std::string& file) {
   const std::string path = root + "/" + file;
+  if (!loaded_.insert(fs::weakly_canonical(path).string()).second) return;
   const json j = read_json_file(path);
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
@@ -222,6 +223,7 @@ const ClipDef* SoundCatalog::find(const std::string& name) const {
 
 void SoundCatalog::load(const std::string& root, const std::string& file) {
   const std::string path = root + "/" + file;
+  if (!loaded_.insert(fs::weakly_canonical(path).string()).second) return;
   const json j = read_json_file(path);
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
@@ -229,6 +231,7 @@ void SoundCatalog::load(const std::string& root, const std::string& file) {
     for (auto& inc : j["include"]) load(root, text(inc, w, "include"));
   if (!j.contains("clips")) return;
   for (auto& [name, recipe] : j["clips"].items()) {
+    if (clips_.count(name)) throw ContentError(path, name, "clips", "is defined twice");
     ClipDef def;
     def.recipe = recipe;
     try {
@@ -239,6 +242,17 @@ void SoundCatalog::load(const std::string& root, const std::string& file) {
     }
     clips_[name] = std::move(def);
   }
+}
+
+template <class Catalog>
+void load_catalog_parts(Catalog& catalog, const std::string& root, const std::string& dir) {
+  const fs::path folder = fs::path(root) / dir;
+  if (!fs::is_directory(folder)) return;
+  std::vector<std::string> files;
+  for (auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".json") files.push_back(dir + "/" + entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  for (auto& f : files) catalog.load(root, f);
 }
 
 // ---------------------------------------------------------------- scene parsing
@@ -591,7 +605,9 @@ Content::Content(std::string root, const Registry& registry, std::map<std::strin
     *cur = value;
   }
   sprites_.load(root_, "sprites.json");
+  load_catalog_parts(sprites_, root_, "sprites");
   sounds_.load(root_, "sounds.json");
+  load_catalog_parts(sounds_, root_, "sounds");
   const fs::path dir = fs::path(root_) / "scenes";
   if (fs::is_directory(dir))
     for (auto& entry : fs::directory_iterator(dir)) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class SpriteCatalog {
 
  private:
   std::map<std::string, std::map<std::string, SpriteDef>> sprites_;
+  std::set<std::string> loaded_;
 };
 
 class SoundCatalog {
@@ -48,7 +50,13 @@ class SoundCatalog {
 
  private:
   std::map<std::string, ClipDef> clips_;
+  std::set<std::string> loaded_;
 };
+
+// Every catalogue part in root/dir/*.json that has not been loaded yet, in name order: each
+// area of the game keeps its own part, so nobody has to edit a shared list.
+template <class Catalog>
+void load_catalog_parts(Catalog& catalog, const std::string& root, const std::string& dir);
 
 // One scene file, parsed and checked, ready to be built any number of times.
 struct SceneDesc;
