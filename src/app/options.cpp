@@ -1,2 +1,133 @@
-// placeholder until the runner lands
-namespace app {}
+#include <cstdlib>
+#include <sstream>
+
+#include "app.h"
+
+namespace app {
+
+std::string usage() {
+  return "busworkshop [options]\n"
+         "  --scene N            start in scene N (0-12); default 0\n"
+         "  --bus B              bus number before the first scene (1-3)\n"
+         "  --color C            paint colour (1-8)\n"
+         "  --tyre T             tyre style (1-9)\n"
+         "  --headless           no window, no audio device; fixed 1/60 s frames\n"
+         "  --script FILE        drive the pointer from a script\n"
+         "  --trace FILE         write the trace to FILE ('-' for standard output)\n"
+         "  --seconds S          stop after S seconds of game time\n"
+         "  --seed N             seed for random numbers (default: from the clock)\n"
+         "  --ads on|off         off: every ad load fails as if offline (default on)\n"
+         "  --screenshot T:FILE  save a PNG of the frame at game time T (repeatable)\n"
+         "  --width W --height H window or screenshot size in pixels (default 1280x720)\n"
+         "  --content DIR        read content from DIR\n"
+         "  --setting KEY=VALUE  override a setting of content/settings.json (repeatable)\n"
+         "  --fullscreen, --help, --version\n"
+         "Exit status: 0 done; 2 bad arguments or content error; 3 script error.\n";
+}
+
+namespace {
+
+bool to_int(const std::string& s, long long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+bool to_double(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == '\0';
+}
+
+ParseResult bad(const std::string& why) {
+  ParseResult r;
+  r.exit_code = 2;
+  r.message = "busworkshop: " + why + "\n" + usage();
+  return r;
+}
+
+}  // namespace
+
+ParseResult parse_args(int argc, const char* const* argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    auto ranged = [&](const char* what, long long lo, long long hi, int& out) -> std::optional<ParseResult> {
+      long long n = 0;
+      if (!value(v) || !to_int(v, n) || n < lo || n > hi)
+        return bad(std::string(what) + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      out = static_cast<int>(n);
+      return std::nullopt;
+    };
+    if (a == "--help" || a == "-h") {
+      return {std::nullopt, 0, usage()};
+    } else if (a == "--version") {
+      return {std::nullopt, 0, std::string("busworkshop ") + BW_VERSION + "\n"};
+    } else if (a == "--scene") {
+      if (auto r = ranged("--scene", 0, 12, o.scene)) return *r;
+    } else if (a == "--bus") {
+      if (auto r = ranged("--bus", 1, 3, o.bus)) return *r;
+    } else if (a == "--color") {
+      if (auto r = ranged("--color", 1, 8, o.color)) return *r;
+    } else if (a == "--tyre") {
+      if (auto r = ranged("--tyre", 1, 9, o.tyre)) return *r;
+    } else if (a == "--width") {
+      if (auto r = ranged("--width", 64, 8192, o.width)) return *r;
+    } else if (a == "--height") {
+      if (auto r = ranged("--height", 64, 8192, o.height)) return *r;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--script") {
+      if (!value(o.script)) return bad("--script needs a file");
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return bad("--trace needs a file or '-'");
+    } else if (a == "--content") {
+      if (!value(o.content)) return bad("--content needs a folder");
+    } else if (a == "--seconds") {
+      double s = 0;
+      if (!value(v) || !to_double(v, s) || s < 0) return bad("--seconds needs a number of seconds");
+      o.seconds = s;
+    } else if (a == "--seed") {
+      long long n = 0;
+      if (!value(v) || !to_int(v, n) || n < 0) return bad("--seed needs a whole number");
+      o.seed = static_cast<unsigned long long>(n);
+    } else if (a == "--ads") {
+      if (!value(v) || (v != "on" && v != "off")) return bad("--ads needs on or off");
+      o.ads = v == "on";
+    } else if (a == "--screenshot") {
+      if (!value(v)) return bad("--screenshot needs T:FILE");
+      const auto colon = v.find(':');
+      double t = 0;
+      if (colon == std::string::npos || !to_double(v.substr(0, colon), t) || t < 0 || colon + 1 >= v.size())
+        return bad("--screenshot needs T:FILE, for example 2.5:wash.png");
+      o.screenshots.push_back({t, v.substr(colon + 1)});
+    } else if (a == "--setting") {
+      if (!value(v) || v.find('=') == std::string::npos || v.front() == '=')
+        return bad("--setting needs KEY=VALUE");
+      o.settings[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
+    } else {
+      return bad("unknown option " + a);
+    }
+  }
+  std::stable_sort(o.screenshots.begin(), o.screenshots.end(),
+                   [](const Screenshot& a, const Screenshot& b) { return a.time < b.time; });
+  return {o, 0, ""};
+}
+
+std::string content_dir(const Options& o) {
+  if (!o.content.empty()) return o.content;
+  if (const char* env = std::getenv("BUSWORKSHOP_CONTENT")) return env;
+  return BW_CONTENT_DIR;
+}
+
+}  // namespace app

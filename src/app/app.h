@@ -1,0 +1,119 @@
+// The game as front ends see it: options, one running game, and the headless runner.
+//
+// A front end makes a Game, feeds it pointer input (in world coordinates, through the camera),
+// calls frame() with the frame time, draws draw_list() and plays the world's sound events.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/draw.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace app {
+
+struct Screenshot {
+  double time;
+  std::string file;
+};
+
+struct Options {
+  int scene = 0;
+  int bus = 0, color = 0, tyre = 0;  // 0: leave the game state's initial value
+  bool headless = false;
+  std::string script;
+  std::string trace;  // "-" for standard output
+  double seconds = -1;
+  std::optional<unsigned long long> seed;
+  bool ads = true;
+  std::vector<Screenshot> screenshots;
+  int width = 1280, height = 720;
+  std::string content;
+  bool fullscreen = false;
+  std::map<std::string, std::string> settings;  // --setting key=value
+};
+
+struct ParseResult {
+  std::optional<Options> options;
+  int exit_code = 0;    // when there are no options: 0 after --help/--version, 2 on bad arguments
+  std::string message;  // what to print (help, version or the error)
+};
+
+ParseResult parse_args(int argc, const char* const* argv);
+std::string usage();
+// The content folder: --content, else the one next to the source tree the game was built from.
+std::string content_dir(const Options& o);
+
+// Rasterises a frame to a PNG; the platform provides it, since drawing SVG needs a library.
+class FrameRenderer {
+ public:
+  virtual ~FrameRenderer() = default;
+  virtual bool save_png(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
+                        const std::string& file) = 0;
+};
+
+class Trace;
+class ScriptPlayer;
+
+class Game {
+ public:
+  // Reads and checks all content; throws eng::ContentError for bad content.
+  explicit Game(const Options& options, FrameRenderer* renderer = nullptr);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  eng::World& world() { return *world_; }
+  const eng::Content& content() const { return *content_; }
+  eng::Camera& camera() { return camera_; }
+  const Options& options() const { return options_; }
+
+  // Loads the first scene (the ad controller and the music object come with it).
+  void begin();
+  // One frame: ads, script, world step, screenshots, trace. dt is clamped by the caller.
+  void frame(double dt);
+  std::vector<eng::DrawItem> draw_list() const;
+  // Pointer in screen pixels, mapped through the camera (front ends call these).
+  void press_screen(float px, float py);
+  void move_screen(float px, float py);
+  void release();
+  // True when the run should stop: the script or --seconds ran out, or a script error.
+  bool finished() const;
+  int exit_code() const { return exit_code_; }
+  // Saves a screenshot of the current frame (needs a renderer).
+  bool screenshot(const std::string& file);
+  // Closes the full-screen ad that is showing, if any.
+  void close_ad();
+
+ private:
+  void take_due_screenshots();
+  Options options_;
+  FrameRenderer* renderer_;
+  eng::Registry registry_;
+  std::unique_ptr<eng::Content> content_;
+  std::unique_ptr<eng::World> world_;
+  std::unique_ptr<Trace> trace_;
+  std::unique_ptr<ScriptPlayer> script_;
+  eng::Camera camera_;
+  size_t next_screenshot_ = 0;
+  int exit_code_ = 0;
+  bool stop_ = false;
+};
+
+// Registers every component type of the game.
+void register_components(eng::Registry& registry);
+
+// The simulated ad networks as the runner drives them (see ads_glue.cpp).
+void ads_begin(eng::World& world, const Options& options);
+void ads_pump(eng::World& world);
+void ads_close(eng::World& world);
+void ads_end(eng::World& world);
+
+// The headless runner: fixed 1/60 s frames as fast as the CPU allows. Returns the exit status.
+int run_headless(const Options& options, FrameRenderer* renderer);
+
+}  // namespace app

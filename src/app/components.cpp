@@ -1,0 +1,33 @@
+// Every component type that scene files may attach, by name.
+#include "app.h"
+#include "core/effects.h"
+#include "core/emitter.h"
+#include "scenes/wash.h"
+
+namespace app {
+
+// Each area of the game registers its own scene controllers in components_<area>.cpp.
+void register_title_components(eng::Registry& r);
+void register_cleaning_components(eng::Registry& r);
+void register_repair_components(eng::Registry& r);
+void register_finale_components(eng::Registry& r);
+
+void register_components(eng::Registry& r) {
+  r.add<game::ScaleBtnEffect>();
+  r.add<game::ArrowEffect>();
+  r.add<game::LeftArrowEffect>();
+  r.add<game::DownArrowEffect>();
+  r.add<game::ButtonEffect>();
+  r.add<game::BlinkEffect>();
+  r.add<game::Rotation>();
+  r.add<game::PlayButtonTween>();
+  r.add<game::BgSoundController>();
+  r.add<game::EmitWhileSounding>();
+  r.add<game::Wash>();
+  register_title_components(r);
+  register_cleaning_components(r);
+  register_repair_components(r);
+  register_finale_components(r);
+}
+
+}  // namespace app

@@ -1,0 +1,115 @@
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "app.h"
+#include "core/game_manager.h"
+#include "script.h"
+#include "trace.h"
+
+namespace app {
+
+namespace {
+constexpr double kSlack = 1e-6;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw ScriptError("cannot read the script " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+Game::Game(const Options& options, FrameRenderer* renderer) : options_(options), renderer_(renderer) {
+  register_components(registry_);
+  content_ = std::make_unique<eng::Content>(content_dir(options_), registry_, options_.settings);
+  world_ = std::make_unique<eng::World>();
+  world_->set_scene_builder(content_->builder());
+  world_->seed(options_.seed ? *options_.seed
+                             : static_cast<unsigned long long>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count()));
+  trace_ = std::make_unique<Trace>(options_.trace, *world_);
+  world_->set_observer(trace_.get());
+  camera_.screen_w = options_.width;
+  camera_.screen_h = options_.height;
+  if (!options_.script.empty())
+    script_ = std::make_unique<ScriptPlayer>(parse_script(read_file(options_.script)), *this, *trace_);
+  ads_begin(*world_, options_);
+}
+
+Game::~Game() {
+  world_->set_observer(nullptr);
+  ads_end(*world_);
+}
+
+void Game::begin() {
+  auto& gm = game::GameManager::Instance();
+  if (options_.bus) gm.selectedcharactor = options_.bus;
+  if (options_.color) gm.selectedColor = options_.color;
+  if (options_.tyre) gm.selectedTyre = options_.tyre;
+  world_->load_now(options_.scene);
+  take_due_screenshots();
+}
+
+void Game::take_due_screenshots() {
+  while (next_screenshot_ < options_.screenshots.size() &&
+         world_->time() + kSlack >= options_.screenshots[next_screenshot_].time) {
+    const std::string& file = options_.screenshots[next_screenshot_++].file;
+    if (!screenshot(file)) std::fprintf(stderr, "busworkshop: could not save the screenshot %s\n", file.c_str());
+  }
+}
+
+void Game::frame(double dt) {
+  if (stop_) return;
+  try {
+    ads_pump(*world_);
+    if (script_) script_->before_frame();
+    world_->step(dt);
+  } catch (const ScriptError& e) {
+    trace_->error(e.what());
+    std::fprintf(stderr, "busworkshop: %s\n", e.what());
+    exit_code_ = 3;
+    stop_ = true;
+    return;
+  }
+  take_due_screenshots();
+  if (options_.seconds >= 0 && world_->time() + kSlack >= options_.seconds) stop_ = true;
+  if (script_ && script_->done() && options_.headless && options_.seconds < 0) stop_ = true;
+  if (options_.headless && !script_ && options_.seconds < 0) {
+    // Without a script or a time limit a headless run lasts until its last screenshot.
+    const double last = options_.screenshots.empty() ? 0.0 : options_.screenshots.back().time;
+    if (world_->time() + kSlack >= last) stop_ = true;
+  }
+  if (stop_) trace_->end();
+}
+
+bool Game::finished() const { return stop_; }
+
+std::vector<eng::DrawItem> Game::draw_list() const { return eng::build_draw_list(*world_); }
+
+void Game::press_screen(float px, float py) { world_->pointer_press(camera_.screen_to_world(px, py)); }
+void Game::move_screen(float px, float py) { world_->pointer_move(camera_.screen_to_world(px, py)); }
+void Game::release() { world_->pointer_release(); }
+
+bool Game::screenshot(const std::string& file) {
+  if (!renderer_) return false;
+  eng::Camera shot;
+  shot.screen_w = options_.width;
+  shot.screen_h = options_.height;
+  return renderer_->save_png(draw_list(), shot, file);
+}
+
+void Game::close_ad() { ads_close(*world_); }
+
+int run_headless(const Options& options, FrameRenderer* renderer) {
+  Options o = options;
+  o.headless = true;
+  Game game(o, renderer);
+  game.begin();
+  constexpr double kStep = 1.0 / 60.0;
+  while (!game.finished()) game.frame(kStep);
+  return game.exit_code();
+}
+
+}  // namespace app

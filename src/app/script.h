@@ -1,0 +1,56 @@
+// Plays a pointer script, one command a line, against the running game.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+
+namespace app {
+
+class Game;
+class Trace;
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptCommand {
+  enum Kind { Wait, Press, PressAt, Move, MoveTo, Hold, Release, NextFrame, CloseAd, Snapshot, State, Shot, UntilScene };
+  Kind kind = Wait;
+  std::string target;  // Name, @Field or #Routine
+  float x = 0, y = 0;
+  double seconds = 0;
+  int scene = 0;
+  std::string file;
+  int line = 0;
+};
+
+// Parses a script; throws ScriptError naming the line.
+std::vector<ScriptCommand> parse_script(const std::string& text);
+
+// The world point a target names, or nullopt if the target is not there.
+std::optional<eng::Vec2> target_point(const eng::World& world, const std::string& target);
+eng::Object* resolve_target(const eng::World& world, const std::string& target);
+
+class ScriptPlayer {
+ public:
+  ScriptPlayer(std::vector<ScriptCommand> commands, Game& game, Trace& trace);
+  // Runs the commands due before this frame; throws ScriptError.
+  void before_frame();
+  bool done() const { return next_ >= commands_.size(); }
+
+ private:
+  bool run(const ScriptCommand& c);  // true when the command has finished
+  std::vector<ScriptCommand> commands_;
+  size_t next_ = 0;
+  bool started_ = false;  // the current command has begun
+  double began_at_ = 0;
+  eng::Vec2 from_{}, to_{};
+  unsigned long long began_frame_ = 0;
+  Game& game_;
+  Trace& trace_;
+};
+
+}  // namespace app
