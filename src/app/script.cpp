@@ -179,7 +179,9 @@ eng::Object* resolve_target(const eng::World& world, const std::string& target) 
       if (o->button && o->button->routine == routine && o->active()) return o;
     return nullptr;
   }
-  return world.find(target);
+  // A name finds the active object first, then a hidden one, so snapshots can report it.
+  if (eng::Object* o = world.find(target)) return o;
+  return world.find_any(target);
 }
 
 std::optional<eng::Vec2> target_point(const eng::World& world, const std::string& target) {
@@ -196,9 +198,13 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, Game& game, Trac
 
 void ScriptPlayer::before_frame() {
   while (next_ < commands_.size()) {
-    if (!run(commands_[next_])) return;
+    const ScriptCommand& c = commands_[next_];
+    if (!run(c)) return;
     ++next_;
     started_ = false;
+    // Pointer presses and releases take effect in the frame that follows, so the next command
+    // waits for it and sees the result.
+    if (c.kind == ScriptCommand::Press || c.kind == ScriptCommand::PressAt || c.kind == ScriptCommand::Release) return;
   }
 }
 
@@ -215,7 +221,7 @@ bool ScriptPlayer::run(const ScriptCommand& c) {
     began_at_ = now;
     began_frame_ = w.frame();
     if (c.kind == ScriptCommand::Move || c.kind == ScriptCommand::MoveTo) {
-      from_ = w.pointer_position();
+      from_ = pointer_;
       to_ = c.kind == ScriptCommand::Move ? point(c.target) : eng::Vec2{c.x, c.y};
     }
   }
@@ -223,13 +229,20 @@ bool ScriptPlayer::run(const ScriptCommand& c) {
     case ScriptCommand::Wait:
     case ScriptCommand::Hold: return now + kSlack >= began_at_ + c.seconds;
     case ScriptCommand::NextFrame: return w.frame() > began_frame_;
-    case ScriptCommand::Press: w.pointer_press(point(c.target)); return true;
-    case ScriptCommand::PressAt: w.pointer_press({c.x, c.y}); return true;
+    case ScriptCommand::Press:
+      pointer_ = point(c.target);
+      w.pointer_press(pointer_);
+      return true;
+    case ScriptCommand::PressAt:
+      pointer_ = {c.x, c.y};
+      w.pointer_press(pointer_);
+      return true;
     case ScriptCommand::Move:
     case ScriptCommand::MoveTo: {
       const double t = c.seconds <= 0 ? 1.0 : std::min(1.0, (now - began_at_) / c.seconds);
       const float k = static_cast<float>(t);
-      w.pointer_move({from_.x + (to_.x - from_.x) * k, from_.y + (to_.y - from_.y) * k});
+      pointer_ = {from_.x + (to_.x - from_.x) * k, from_.y + (to_.y - from_.y) * k};
+      w.pointer_move(pointer_);
       return t + kSlack >= 1.0;
     }
     case ScriptCommand::Release: w.pointer_release(); return true;

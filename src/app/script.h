@@ -48,6 +48,7 @@ class ScriptPlayer {
   bool started_ = false;  // the current command has begun
   double began_at_ = 0;
   eng::Vec2 from_{}, to_{};
+  eng::Vec2 pointer_{};  // where the script last put the pointer
   unsigned long long began_frame_ = 0;
   Game& game_;
   Trace& trace_;
