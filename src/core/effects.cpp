@@ -36,14 +36,16 @@ void PlayButtonTween::start() {
 
 void BlinkEffect::start() { Component::start(blinkEffect()); }
 
+// Each pass is one hidden and one visible phase; the next pass follows at once, for ever.
 eng::Sequence BlinkEffect::blinkEffect() {
-  object().set_alpha(0);
-  time = world().random01();
-  co_await eng::wait(time);
-  object().set_alpha(1);
-  time = world().random01();
-  co_await eng::wait(time);
-  Component::start(blinkEffect());
+  for (;;) {
+    object().set_alpha(0);
+    time = world().random01();
+    co_await eng::wait(time);
+    object().set_alpha(1);
+    time = world().random01();
+    co_await eng::wait(time);
+  }
 }
 
 BgSoundController* BgSoundController::Instance() { return instance_object ? instance : nullptr; }

@@ -381,7 +381,7 @@ void World::pointer_release() { pointer_queue_.push_back({PointerEvent::Release,
 void World::run_pointer() {
   auto queue = std::exchange(pointer_queue_, {});
   bool pressed_now = false;
-  auto each_component = [this](Object& o, auto&& fn) {
+  auto each_component = [](Object& o, auto&& fn) {
     for (size_t k = 0; k < o.components_.size(); ++k) {
       Component& c = *o.components_[k];
       if (c.enabled_ && !c.removed_ && !o.destroying_) fn(c);
