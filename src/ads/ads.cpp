@@ -1,0 +1,30 @@
+#include "ads.h"
+
+#include "google_admob_controller.h"
+#include "overlay.h"
+#include "primary_network.h"
+#include "secondary_network.h"
+#include "simulation.h"
+
+namespace game::ads {
+
+void register_ad_components(eng::Registry& registry) {
+  registry.add<GoogleAdMobController>();
+  registry.add<AdCard>();
+}
+
+void configure(bool offline, bool headless_auto_close) { sim::set_modes(offline, headless_auto_close); }
+
+void pump(eng::World& world) { sim::pump(world); }
+
+void close_fullscreen(eng::World& world) { sim::close(world); }
+
+bool fullscreen_showing() { return sim::showing(); }
+
+void reset_networks() {
+  sim::reset();
+  primary::reset();
+  secondary::reset();
+}
+
+}  // namespace game::ads

@@ -1,0 +1,30 @@
+// The ads layer as the app sees it: component registration and the simulated networks' controls.
+//
+// Per frame the app calls pump() before the world steps; that is the only moment ad events are
+// delivered. Full-screen ads take the scene's pointer input away while they show.
+#pragma once
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace game::ads {
+
+// GoogleAdMobController and the card component of full-screen ads.
+void register_ad_components(eng::Registry& registry);
+
+// offline (--ads off): every load of both networks fails as offline.
+// headless_auto_close: a full-screen ad closes by itself after 3 s of game time.
+void configure(bool offline, bool headless_auto_close);
+
+// Advances both networks to world.time() and delivers what is due.
+void pump(eng::World& world);
+
+// Closes the full-screen ad that is showing, if any (the script's close-ad).
+void close_fullscreen(eng::World& world);
+
+// Whether a full-screen ad is on screen.
+bool fullscreen_showing();
+
+// Back to a fresh start: no listeners, settings, queued events or shown ad; online, no auto close.
+void reset_networks();
+
+}  // namespace game::ads

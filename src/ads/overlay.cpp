@@ -1,0 +1,74 @@
+#include "overlay.h"
+
+#include "engine/fields.h"
+#include "simulation.h"
+
+namespace game::ads {
+
+namespace {
+
+constexpr const char* kCollection = "ads";
+// Sizes as listed in the "ads" sprite collection.
+constexpr float kBannerArtWidth = 12.0f;
+constexpr float kDimWidth = 24.0f, kDimHeight = 14.0f;  // beyond any screen shape around the design area
+const eng::Color kLabelColour{0.23f, 0.16f, 0.29f, 1};
+
+eng::Sprite sprite(const char* name, float w, float h, int order, eng::Color tint = {}) {
+  eng::Sprite s;
+  s.collection = kCollection;
+  s.name = name;
+  s.width = w;
+  s.height = h;
+  s.order = order;
+  s.tint = tint;
+  return s;
+}
+
+eng::Text label(float size, int order) {
+  eng::Text t;
+  t.text = "Test Ad";
+  t.size = size;
+  t.colour = kLabelColour;
+  t.order = order;
+  return t;
+}
+
+eng::Object& child(eng::World& world, eng::Object& parent, const char* name, float x, float y) {
+  eng::Object& o = world.create(name, &parent);
+  o.position = {x, y, 0};
+  return o;
+}
+
+}  // namespace
+
+eng::Object& make_banner_strip(eng::World& world, float centre_y, float width) {
+  eng::Object& strip = world.create(kBannerName);
+  strip.position = {0, centre_y, 0};
+  strip.scale = {width / kBannerArtWidth, 1, 1};
+  strip.sprite = sprite("banner", kBannerArtWidth, kBannerHeight, kBannerOrder);
+  child(world, strip, "AdBannerBadge", -1.0f, 0).sprite = sprite("banner_star", 0.46f, 0.46f, kBannerOrder + 1);
+  child(world, strip, "AdBannerLabel", 0.3f, 0).text = label(0.3f, kBannerOrder + 2);
+  world.keep_across_loads(strip);
+  return strip;
+}
+
+eng::Object& make_card(eng::World& world) {
+  eng::Object& card = world.create(kCardName);
+  card.sprite = sprite("dim", kDimWidth, kDimHeight, kCardOrder, eng::Color::white(0.6f));
+  child(world, card, "AdCardPanel", 0, 0).sprite = sprite("card", 10.0f, 6.0f, kCardOrder + 1);
+  child(world, card, "AdCardPicture", 0, -0.35f).sprite = sprite("card_picture", 6.0f, 3.6f, kCardOrder + 2);
+  child(world, card, "AdCardLabel", 0, 2.3f).text = label(0.5f, kCardOrder + 3);
+  eng::Object& close = child(world, card, "AdCloseButton", 4.4f, 2.4f);
+  close.sprite = sprite("close", 0.9f, 0.9f, kCardOrder + 4);
+  close.hit_area = eng::Area{0, 0, 1.1f, 1.1f};
+  close.button = eng::Button{kCloseRoutine, kCardName, true};
+  card.add<AdCard>();
+  world.keep_across_loads(card);
+  return card;
+}
+
+void AdCard::describe(eng::Fields& f) {
+  f.routine(kCloseRoutine, [this] { sim::close(world()); });
+}
+
+}  // namespace game::ads

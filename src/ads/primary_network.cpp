@@ -1,0 +1,227 @@
+#include "primary_network.h"
+
+#include "overlay.h"
+
+namespace game::ads::primary {
+
+namespace {
+
+constexpr const char* kNetwork = "primary";
+// What a test ad pays out when watched to its end.
+const Reward kTestReward{"coins", 100};
+const AdValue kTestValue{1000, "USD"};
+constexpr float kPlainBannerWidth = 4.8f;
+
+struct State {
+  bool pause_on_background = false;
+  bool initialized = false;
+  RequestConfiguration config;
+  std::vector<AdRequest> requests;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+AdRequestBuilder& AdRequestBuilder::add_test_device(std::string id) {
+  test_devices_.push_back(std::move(id));
+  return *this;
+}
+
+AdRequest AdRequestBuilder::build() const {
+  AdRequest r;
+  r.test_devices = test_devices_;
+  return r;
+}
+
+void set_app_pause_on_background(bool pause) { state().pause_on_background = pause; }
+void set_request_configuration(RequestConfiguration config) { state().config = std::move(config); }
+
+void initialize(const std::string& app_id, std::function<void(const InitializationStatus&)> done) {
+  const InitializationStatus status{!app_id.empty(), app_id.empty() ? "app id is empty" : ""};
+  sim::schedule(0, [status, done = std::move(done)](eng::World&) {
+    state().initialized = status.complete;
+    if (done) done(status);
+  });
+}
+
+void execute_in_update(std::function<void()> fn) {
+  sim::defer([fn = std::move(fn)](eng::World&) { fn(); });
+}
+
+bool app_pause_on_background() { return state().pause_on_background; }
+const RequestConfiguration& request_configuration() { return state().config; }
+const std::vector<AdRequest>& requests_received() { return state().requests; }
+bool initialized() { return state().initialized; }
+
+void reset() { state() = State{}; }
+
+// ---------------------------------------------------------------- Ad
+
+void Ad::begin_load(const AdRequest& request, std::function<void(eng::World&, const sim::LoadOutcome&)> done) {
+  state().requests.push_back(request);
+  state_ = State::Loading;
+  const unsigned round = ++load_round_;
+  const sim::LoadOutcome outcome = sim::judge_load(ad_unit_id_);
+  sim::schedule(outcome.delay, [weak = weak_from_this(), round, outcome, done = std::move(done)](eng::World& w) {
+    auto self = weak.lock();
+    if (!self || self->destroyed() || self->load_round_ != round) return;
+    self->state_ = outcome.filled ? State::Loaded : State::Failed;
+    sim::trace(w, kNetwork, self->kind_, outcome.filled ? "loaded" : "failed");
+    done(w, outcome);
+  });
+}
+
+void Ad::begin_show(std::function<void()> shown, std::function<void(bool watched)> closed,
+                    std::function<void()> refused) {
+  state_ = State::Showing;
+  sim::schedule(0, [self = shared_from_this(), shown = std::move(shown), closed = std::move(closed),
+                    refused = std::move(refused)](eng::World& w) {
+    if (self->destroyed()) return;
+    sim::FullScreen fs;
+    fs.network = kNetwork;
+    fs.kind = self->kind_;
+    fs.keep = self;
+    fs.on_shown = [self, shown] {
+      if (!self->destroyed()) shown();
+    };
+    fs.on_closed = [self, closed](bool watched) {
+      if (self->destroyed()) return;
+      self->state_ = State::Used;
+      closed(watched);
+    };
+    if (sim::present(w, std::move(fs))) return;
+    self->state_ = State::Loaded;
+    sim::trace(w, kNetwork, self->kind_, "failed");
+    refused();
+  });
+}
+
+void Ad::fail_soon(std::function<void()> fn) {
+  sim::schedule(0, [weak = weak_from_this(), fn = std::move(fn)](eng::World& w) {
+    auto self = weak.lock();
+    if (!self || self->destroyed()) return;
+    sim::trace(w, kNetwork, self->kind_, "failed");
+    fn();
+  });
+}
+
+// ---------------------------------------------------------------- BannerView
+
+BannerView::BannerView(std::string id, AdSize size, AdPosition position)
+    : Ad(std::move(id), "banner"), size_(size), position_(position) {}
+
+std::shared_ptr<BannerView> BannerView::create(std::string ad_unit_id, AdSize size, AdPosition position) {
+  return std::shared_ptr<BannerView>(new BannerView(std::move(ad_unit_id), size, position));
+}
+
+void BannerView::load_ad(const AdRequest& request) {
+  begin_load(request, [this](eng::World& w, const sim::LoadOutcome& outcome) {
+    if (!outcome.filled) {
+      on_ad_failed_to_load.raise(*this, {outcome.message});
+      return;
+    }
+    if (strip_) sim::remove_overlay(*strip_);
+    const float edge = eng::kDesignHalfHeight - kBannerHeight / 2;
+    const float y = position_ == AdPosition::Top ? edge : -edge;
+    const float width = size_ == AdSize::SmartBanner ? 2 * eng::kDesignHalfWidth : kPlainBannerWidth;
+    strip_ = sim::add_overlay(w, weak_from_this(),
+                              [y, width](eng::World& world) -> eng::Object& { return make_banner_strip(world, y, width); });
+    on_ad_loaded.raise(*this, {});
+  });
+}
+
+void BannerView::destroy() {
+  if (destroyed()) return;
+  state_ = State::Destroyed;
+  if (strip_) sim::remove_overlay(*strip_);
+  strip_.reset();
+  sim::schedule(0, [](eng::World& w) { sim::trace(w, kNetwork, "banner", "destroyed"); });
+}
+
+// ---------------------------------------------------------------- InterstitialAd
+
+std::shared_ptr<InterstitialAd> InterstitialAd::create(std::string ad_unit_id) {
+  return std::shared_ptr<InterstitialAd>(new InterstitialAd(std::move(ad_unit_id)));
+}
+
+void InterstitialAd::load_ad(const AdRequest& request) {
+  begin_load(request, [this](eng::World&, const sim::LoadOutcome& outcome) {
+    if (outcome.filled) on_ad_loaded.raise(*this, {});
+    else on_ad_failed_to_load.raise(*this, {outcome.message});
+  });
+}
+
+bool InterstitialAd::is_loaded() const { return state_ == State::Loaded; }
+
+void InterstitialAd::show() {
+  if (state_ != State::Loaded) return;
+  begin_show([this] { on_ad_opening.raise(*this, {}); },
+             [this](bool) { on_ad_closed.raise(*this, {}); },
+             [] {});
+}
+
+void InterstitialAd::destroy() {
+  if (destroyed()) return;
+  state_ = State::Destroyed;
+  sim::schedule(0, [](eng::World& w) { sim::trace(w, kNetwork, "interstitial", "destroyed"); });
+}
+
+// ---------------------------------------------------------------- RewardedAd
+
+std::shared_ptr<RewardedAd> RewardedAd::create(std::string ad_unit_id) {
+  return std::shared_ptr<RewardedAd>(new RewardedAd(std::move(ad_unit_id)));
+}
+
+void RewardedAd::load_ad(const AdRequest& request) {
+  begin_load(request, [this](eng::World&, const sim::LoadOutcome& outcome) {
+    if (outcome.filled) on_ad_loaded.raise(*this, {});
+    else on_ad_failed_to_load.raise(*this, {outcome.message});
+  });
+}
+
+void RewardedAd::show() {
+  if (state_ != State::Loaded) {
+    fail_soon([this] { on_ad_failed_to_show.raise(*this, {"ad is not ready"}); });
+    return;
+  }
+  begin_show([this] { on_ad_opening.raise(*this, {}); },
+             [this](bool watched) {
+               if (watched) on_user_earned_reward.raise(*this, kTestReward);
+               on_ad_closed.raise(*this, {});
+             },
+             [this] { on_ad_failed_to_show.raise(*this, {"another ad is showing"}); });
+}
+
+// ---------------------------------------------------------------- RewardedInterstitialAd
+
+void RewardedInterstitialAd::load(std::string ad_unit_id, const AdRequest& request, LoadCompletion completion) {
+  std::shared_ptr<RewardedInterstitialAd> ad(new RewardedInterstitialAd(std::move(ad_unit_id)));
+  // The completion holds the ad until it is handed over.
+  ad->begin_load(request, [ad, completion = std::move(completion)](eng::World&, const sim::LoadOutcome& outcome) {
+    if (!completion) return;
+    if (outcome.filled) completion(ad, std::nullopt);
+    else completion(nullptr, outcome.message);
+  });
+}
+
+void RewardedInterstitialAd::show(std::function<void(const Reward&)> user_earned) {
+  if (state_ != State::Loaded) {
+    fail_soon([this] { on_ad_failed_to_present_full_screen_content.raise(*this, {"ad is not ready"}); });
+    return;
+  }
+  begin_show([this] { on_ad_did_present_full_screen_content.raise(*this, {}); },
+             [this, user_earned = std::move(user_earned)](bool watched) {
+               if (watched) {
+                 if (user_earned) user_earned(kTestReward);
+                 on_paid_event.raise(*this, {kTestValue});
+               }
+               on_ad_did_dismiss_full_screen_content.raise(*this, {});
+             },
+             [this] { on_ad_failed_to_present_full_screen_content.raise(*this, {"another ad is showing"}); });
+}
+
+}  // namespace game::ads::primary

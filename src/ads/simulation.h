@@ -1,0 +1,71 @@
+// The machinery both simulated ad networks share: one clock, one queue of happenings delivered
+// on the frame loop, the overlay objects they keep in the world and the single full-screen slot.
+//
+// Nothing here runs on its own. The app calls pump() once per frame before the world steps, and
+// only then do loads finish, ads appear and handlers run, so no handler ever races with the game.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/world.h"
+
+namespace game::ads::sim {
+
+inline constexpr double kLoadTime = 0.5;          // a served ad arrives after this much game time
+inline constexpr double kFullScreenLength = 3.0;  // a test ad "plays" this long; earlier closes skip it
+
+// What a load request will come to.
+struct LoadOutcome {
+  bool filled = false;
+  std::string message;  // why it failed
+  double delay = 0;     // game time until the outcome arrives
+};
+// Empty ids fail at once, test ids ("test/...") fill, anything else finds no fill; offline fails all.
+LoadOutcome judge_load(const std::string& ad_unit_id);
+
+void set_modes(bool offline, bool auto_close);
+bool offline();
+
+// Runs `fn` at the first pump that is at least `delay` seconds of game time after the frame that
+// asked. Calls made between pumps are stamped with the time of the next pump, which is the time
+// of the frame that made them, since the app pumps right after each step.
+void schedule(double delay, std::function<void(eng::World&)> fn);
+// Runs `fn` at the next pump, even when asked during a pump.
+void defer(std::function<void(eng::World&)> fn);
+
+// An object kept in the world (across scene loads) for as long as its owner lives; made again if
+// anything removes it. Returns an id for remove_overlay.
+using OverlayId = unsigned long long;
+OverlayId add_overlay(eng::World& world, std::weak_ptr<const void> owner,
+                      std::function<eng::Object&(eng::World&)> make);
+// Destroys the overlay's object (at the end of the frame) and forgets it.
+void remove_overlay(OverlayId id);
+// The object an overlay has now, if any.
+eng::Object* overlay_object(OverlayId id);
+
+// A full-screen ad wanting the screen.
+struct FullScreen {
+  const char* network = "";
+  const char* kind = "";
+  std::shared_ptr<const void> keep;               // the ad stays alive while it shows
+  std::function<void()> on_shown;
+  std::function<void(bool watched)> on_closed;    // delivered at the next pump
+};
+// Puts the card up at once and takes the scene's pointer input away; false if another ad shows.
+bool present(eng::World& world, FullScreen ad);
+bool showing();
+// Closes the shown ad, if any: the card goes, the scene gets its input back, the ad's close
+// events follow at the next pump. Watched once it has been up for kFullScreenLength.
+void close(eng::World& world);
+// The card of the ad on screen, if any.
+eng::Object* card();
+
+// Writes an `ad` event to the trace.
+void trace(eng::World& world, const char* network, const char* kind, const char* action);
+
+void pump(eng::World& world);
+// Forgets everything: queue, overlays, the shown ad and the modes.
+void reset();
+
+}  // namespace game::ads::sim
