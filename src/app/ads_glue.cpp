@@ -1,11 +1,15 @@
 // Connects the simulated ad networks to the runner: settings, the frame pump and closing ads.
+#include "ads/ads.h"
 #include "app.h"
 
 namespace app {
 
-void ads_begin(eng::World&, const Options&) {}
-void ads_pump(eng::World&) {}
-void ads_close(eng::World&) {}
-void ads_end(eng::World&) {}
+void ads_begin(eng::World&, const Options& options) {
+  game::ads::reset_networks();
+  game::ads::configure(!options.ads, options.headless);
+}
+void ads_pump(eng::World& world) { game::ads::pump(world); }
+void ads_close(eng::World& world) { game::ads::close_fullscreen(world); }
+void ads_end(eng::World&) { game::ads::reset_networks(); }
 
 }  // namespace app

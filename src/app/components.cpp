@@ -1,4 +1,5 @@
 // Every component type that scene files may attach, by name.
+#include "ads/ads.h"
 #include "app.h"
 #include "core/effects.h"
 #include "core/emitter.h"
@@ -24,6 +25,7 @@ void register_components(eng::Registry& r) {
   r.add<game::BgSoundController>();
   r.add<game::EmitWhileSounding>();
   r.add<game::Wash>();
+  game::ads::register_ad_components(r);
   register_title_components(r);
   register_cleaning_components(r);
   register_repair_components(r);

@@ -1,10 +1,19 @@
 #include "ad_calls.h"
 
+#include "ads/google_admob_controller.h"
+
 namespace game {
 
-// Wired to the ad controller's single instance once the ads layer lands.
-void RequestBannerAd() {}
-void ShowInterstitialAd() {}
-void ShowSecondaryInterstitial() {}
+// The controller lives from the first scene on; a run without it (a bare test world) just has
+// no ads, rather than crashing.
+void RequestBannerAd() {
+  if (auto& c = GoogleAdMobController::Instance) c->RequestBannerAd();
+}
+void ShowInterstitialAd() {
+  if (auto& c = GoogleAdMobController::Instance) c->ShowInterstitialAd();
+}
+void ShowSecondaryInterstitial() {
+  if (auto& c = GoogleAdMobController::Instance) c->ShowSecondaryInterstitial();
+}
 
 }  // namespace game
