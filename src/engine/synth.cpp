@@ -197,7 +197,6 @@ public:
         return state_;
     }
     double unit() { return (next() >> 8) * (1.0 / 16777216.0); }  // [0, 1)
-    float bipolar() { return static_cast<float>(unit() * 2.0 - 1.0); }
 
 private:
     std::uint32_t state_;
@@ -438,7 +437,8 @@ double add_layer(const json& j, const std::string& path, std::size_t index, doub
             v.start += base.start + offset;
             for (PitchPoint& p : v.pitch) p.hz = std::min(kMaxHz, p.hz * pitch_scale);
             v.gain *= gain_scale;
-            v.seed = mix_bits(base.seed + static_cast<std::uint32_t>(copy * 7919 + n * 104729));
+            v.seed = mix_bits(base.seed + static_cast<std::uint32_t>(copy) * 7919U +
+                              static_cast<std::uint32_t>(n) * 104729U);
             if (plan.voices.size() >= kMaxVoices) fail(path, "too many notes and repeats");
             plan.voices.push_back(std::move(v));
         }
@@ -618,32 +618,43 @@ double poly_blep(double phase, double dt) {
     return 0;
 }
 
+// Oscillator phase as a 32-bit fraction of a cycle: it wraps by itself and keeps the
+// per-sample loop to integer adds and a table lookup.
+using Phase = std::uint32_t;
+constexpr double kPhaseUnit = 4294967296.0;  // one cycle
+
+double unit_phase(Phase p) { return p * (1.0 / kPhaseUnit); }
+
 struct SineShape {
     const std::array<float, 1025>& table = sine_table();
-    double operator()(double phase, double) const {
-        const double x = phase * 1024.0;
-        const auto i = static_cast<std::size_t>(x);
-        return table[i] + (table[i + 1] - table[i]) * (x - static_cast<double>(i));
+    float operator()(Phase phase, Phase) const {
+        const Phase i = phase >> 22;  // 1024 table steps per cycle
+        const float x = static_cast<float>(phase & 0x3FFFFFU) * (1.0f / 4194304.0f);
+        return table[i] + (table[i + 1] - table[i]) * x;
     }
 };
 
 struct TriangleShape {
-    double operator()(double phase, double) const {
-        double q = phase + 0.25;
-        if (q >= 1) q -= 1;
-        return 1 - 4 * std::abs(q - 0.5);
+    float operator()(Phase phase, Phase) const {
+        const Phase q = phase + 0x40000000U;  // a quarter cycle on, so it starts at 0
+        const float x = static_cast<float>(q >> 8) * (1.0f / 16777216.0f);
+        return 1 - 4 * std::abs(x - 0.5f);
     }
 };
 
 struct SawShape {
-    double operator()(double phase, double dt) const { return 2 * phase - 1 - poly_blep(phase, dt); }
+    float operator()(Phase phase, Phase step) const {
+        const double p = unit_phase(phase);
+        return static_cast<float>(2 * p - 1 - poly_blep(p, unit_phase(step)));
+    }
 };
 
 struct SquareShape {
-    double operator()(double phase, double dt) const {
-        double q = phase + 0.5;
-        if (q >= 1) q -= 1;
-        return (phase < 0.5 ? 1.0 : -1.0) + poly_blep(phase, dt) - poly_blep(q, dt);
+    float operator()(Phase phase, Phase step) const {
+        const double p = unit_phase(phase);
+        const double dt = unit_phase(step);
+        return static_cast<float>((p < 0.5 ? 1.0 : -1.0) + poly_blep(p, dt) -
+                                  poly_blep(unit_phase(phase + 0x80000000U), dt));
     }
 };
 
@@ -668,14 +679,12 @@ private:
     double next_level_;
 };
 
-double fraction(double x) { return x - static_cast<double>(static_cast<long long>(x)); }  // x >= 0
-
 template <class Shape>
 void fill_tone(const Voice& v, int rate, Shape shape, std::vector<float>& out) {
     constexpr double kAliasLimit = 0.45;  // cycles per sample; partials above would alias
     const std::vector<Partial> partials =
         v.partials.empty() ? std::vector<Partial>{{1, 1}} : v.partials;
-    std::vector<double> phases(partials.size(), 0.0);
+    std::vector<Phase> phases(partials.size(), 0);
     BlockClock clock(v, rate);
     PitchTrack track(v);
     double f1 = track.at(0);
@@ -684,30 +693,34 @@ void fill_tone(const Voice& v, int rate, Shape shape, std::vector<float>& out) {
         const std::size_t n = e - b;
         const double f0 = f1;
         f1 = track.at(clock.seconds(e));
-        std::array<double, kBlock> sum{};
+        std::array<float, kBlock> sum{};
         for (std::size_t k = 0; k < partials.size(); ++k) {
-            double dt = f0 * partials[k].ratio / rate;
-            const double glide = (f1 - f0) * partials[k].ratio / rate / static_cast<double>(n);
-            double phase = phases[k];
-            if (std::max(f0, f1) * partials[k].ratio / rate < kAliasLimit) {
-                for (std::size_t i = 0; i < n; ++i, dt += glide) {
-                    sum[i] += partials[k].gain * shape(phase, dt);
-                    phase += dt;
-                    if (phase >= 1) phase -= 1;
-                }
-            } else {
-                phase = fraction(phase + dt * static_cast<double>(n));
+            if (std::max(f0, f1) * partials[k].ratio / rate >= kAliasLimit) continue;
+            // The step glides linearly over the block, in whole phase units.
+            const double scale = partials[k].ratio / rate * kPhaseUnit;
+            auto step = static_cast<std::int64_t>(f0 * scale);
+            const auto glide = static_cast<std::int64_t>((f1 - f0) * scale / static_cast<double>(n));
+            const auto gain = static_cast<float>(partials[k].gain);
+            Phase phase = phases[k];
+            for (std::size_t i = 0; i < n; ++i, step += glide) {
+                sum[i] += gain * shape(phase, static_cast<Phase>(step));
+                phase += static_cast<Phase>(step);
             }
             phases[k] = phase;
         }
         const auto [level, slope] = clock.level(b, e);
         for (std::size_t i = 0; i < n; ++i)
-            out[b + i] = static_cast<float>(sum[i] * (level + slope * static_cast<double>(i)));
+            out[b + i] = sum[i] * static_cast<float>(level + slope * static_cast<double>(i));
     }
 }
 
+// White noise; each sample is a hash of its index, so no sample waits on the one before.
+float noise_at(std::uint32_t seed, std::size_t i) {
+    const std::uint32_t bits = mix_bits(seed + static_cast<std::uint32_t>(i) * 0x9E3779B9U);
+    return static_cast<float>(bits >> 8) * (2.0f / 16777216.0f) - 1.0f;
+}
+
 void fill_noise(const Voice& v, int rate, std::vector<float>& out) {
-    Rng rng(v.seed);
     BlockClock clock(v, rate);
     // A band that follows the pitch path colours the noise (whooshes, hisses, squeaks).
     std::optional<PitchTrack> track;
@@ -715,7 +728,7 @@ void fill_noise(const Voice& v, int rate, std::vector<float>& out) {
     Biquad band;
     for (std::size_t b = 0; b < out.size(); b += kBlock) {
         const std::size_t e = std::min(out.size(), b + kBlock);
-        for (std::size_t i = b; i < e; ++i) out[i] = rng.bipolar();
+        for (std::size_t i = b; i < e; ++i) out[i] = noise_at(v.seed, i);
         if (track) {
             band.set(Biquad::Kind::bandpass, track->at(clock.seconds(b)), v.q, rate);
             band.run(out.data() + b, e - b);
