@@ -1,0 +1,11 @@
+#include "ddddddrag.h"
+
+namespace game {
+
+// The first update with the cleaner over the bus hands it to the scene's timed scrub.
+void DDDDDDrag::on_drag(eng::Vec3, eng::Vec3 q) {
+  if (object().name != "Cleaner") return;
+  if (inside("Rect", q)) call("CleanerSet");
+}
+
+}  // namespace game

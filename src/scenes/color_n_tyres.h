@@ -1,0 +1,81 @@
+// Scene 10, the tyre bay: the cleaner scrubs both tyres by itself, the wiper sweeps off the dust
+// they threw up, and then the player picks tyres and paint from two menus as often as they like.
+#pragma once
+#include "core/task_scene.h"
+#include "input/ddddddrag.h"
+
+namespace game {
+
+class ColorNTyres : public TaskScene<DDDDDDrag> {
+ public:
+  const char* type_name() const override { return "ColorNTyres"; }
+  void describe(eng::Fields& f) override;
+  void created() override;
+  void start() override;
+
+  // Cleaner task.
+  void CleanButtn();
+  void CleanerSet();
+  void WipperbuttnStart();
+  // Wiper task: the wiper is its own button and sweeps without being dragged.
+  void Wipper();
+  void WipperStart();
+  void tyrebuttnStart();
+  // Tyre and colour choice.
+  void Tyreebttn();
+  void Colorrbttn();
+  void Tyree(int style);
+  void Colorr(int colour);
+  void NextSecne();
+  void Nextbttn();
+  void Backbttn();
+
+  // The cleaner tool, looked up by name when the scene's objects are created.
+  static inline eng::ObjRef Cleaner;
+
+  // Menu positions on x: open in the middle, closed off to the left.
+  static constexpr float kMenuOpen = 0, kMenuClosed = -10;
+
+ private:
+  eng::Sequence CleanerWork();
+  eng::Object& first_dust();
+  eng::Object& second_dust();
+
+  eng::ObjRef Bus1, Bus2, Bus3;
+  eng::ObjRef TyresBUttn, ColorBUttn, CleanerBUttn;
+  eng::ObjRef Bus1Dust1ontyre, Bus1Dust2ontyre, Bus2Dust1ontyre, Bus2Dust2ontyre, Bus3Dust1ontyre, Bus3Dust2ontyre;
+  eng::ObjRef Bus1Dust1, Bus1Dust2, Bus2Dust1, Bus2Dust2, Bus3Dust1, Bus3Dust2;
+  eng::ObjRef bttnsound, Task1sound, Task2sound, Task3sound;
+  eng::ObjRef Particals;
+  eng::ObjRef wipper;
+  eng::ObjRef NextBack;
+  eng::ObjRef Bus1tyre1Set, Bus1tyre2Set, Bus2tyre1Set, Bus2tyre2Set, Bus3tyre1Set, Bus3tyre2Set;
+  eng::ObjRef ColorMenu, TyreMenu;
+  std::string collection1, collection2;
+  eng::ObjRef tyrecleanersound, cleanersound;
+};
+
+// Gives the chosen bus its painted body: "bus" + bus number + colour ("bus2" and 5 give "bus25"),
+// buses 1 and 2 from the first collection, bus 3 from the second. A bus number outside 1 to 3
+// has no painted sprites, so nothing changes then.
+void paint_chosen_body(eng::Object& bus1, eng::Object& bus2, eng::Object& bus3, const std::string& collection1,
+                       const std::string& collection2, int colour);
+
+// Gives both wheels of the chosen bus the tyre style: the wheel objects are found by name ("tyre"
+// and "tyre2" for bus 1, "tyre21" and "tyre22" for bus 2, "tyre31" and "tyre33" for bus 3), their
+// collection becomes `collection3`, their sprite "tyre" + style.
+void paint_chosen_wheels(eng::World& world, const std::string& collection3, int style);
+
+// Scene content helper: keeps its object only when the given bus was chosen, so a scene can hold
+// one drawing per bus (a bus, or a paint pot in the bus's own colour) and show the right one.
+class ChosenBusOnly : public eng::Component {
+ public:
+  const char* type_name() const override { return "ChosenBusOnly"; }
+  void describe(eng::Fields& f) override { f.integer("Bus", bus_); }
+  void created() override;
+
+ private:
+  int bus_ = 1;
+};
+
+}  // namespace game
