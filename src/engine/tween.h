@@ -18,7 +18,7 @@ const char* tween_kind_name(TweenKind k);
 
 // Target values; axes left empty keep their value.
 struct Axes {
-  std::optional<float> x, y, z;
+  std::optional<float> x{}, y{}, z{};
   friend bool operator==(const Axes&, const Axes&) = default;
 };
 
