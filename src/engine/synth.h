@@ -43,8 +43,10 @@
 //     "partials": [[1, 1], [2, 0.3], [3, 0.1]],  [frequency ratio, level] pairs summed
 //                             instead of the single wave (bells, organ-like tones)
 //     "lowpass":  2000, "highpass": 300, "bandpass": 1200, "q": 2
-//                             fixed filters in Hz (12 dB/octave); q shapes band-passes (default 1)
-//     "seed":     7,          noise and random variation seed (default: from the layer's place)
+//                             fixed second-order filters in Hz; q narrows band-passes (default 1)
+//     "seed":     7,          noise and random variation seed (default: from the layer's place);
+//                             layers with the same seed and repeat get the same jitter, so a
+//                             noise consonant can stay with its sung syllable
 //     "repeat":   { "count": 4, "every": 0.25, "jitter": 0.02, "vary": 1, "gain_vary": 0.3 },
 //                             copies of the layer: every seconds apart (a layer with notes
 //                             repeats after its last beat by default), each copy later by a
@@ -60,7 +62,7 @@
 //     "legato":   0.9,
 //     "about":    "text" }
 //
-// Rendering is deterministic: noise and variation come from seeded generators.
+// Clips are mono. Rendering is deterministic: noise and variation come from seeded generators.
 
 #include <nlohmann/json.hpp>
 
