@@ -1,0 +1,97 @@
+#include "audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace sdl {
+
+namespace {
+constexpr int kRate = 44100;
+constexpr int kChannels = 32;
+}  // namespace
+
+std::vector<Sint16> to_s16(const eng::synth::Clip& clip, int out_channels) {
+  const int in_channels = std::max(1, clip.channels);
+  const size_t frames = clip.samples.size() / in_channels;
+  std::vector<Sint16> out(frames * out_channels);
+  for (size_t f = 0; f < frames; ++f)
+    for (int c = 0; c < out_channels; ++c) {
+      const float v = clip.samples[f * in_channels + std::min(c, in_channels - 1)];
+      out[f * out_channels + c] = static_cast<Sint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+    }
+  return out;
+}
+
+Audio::Audio(const eng::SoundCatalog& sounds) {
+  if (!subsystem_.ok() || Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    std::fprintf(stderr, "busworkshop: no sound: %s\n", SDL_GetError());
+    return;
+  }
+  open_ = true;
+  int rate = kRate, channels = 2;
+  Uint16 format = AUDIO_S16SYS;
+  Mix_QuerySpec(&rate, &format, &channels);
+  Mix_AllocateChannels(kChannels);
+  owner_.assign(kChannels, 0);
+  for (const auto& [name, def] : sounds.all()) {
+    try {
+      Clip clip;
+      clip.samples = to_s16(eng::synth::render(def.recipe, rate), channels);
+      clip.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
+                                         static_cast<Uint32>(clip.samples.size() * sizeof(Sint16))));
+      if (clip.chunk) clips_.emplace(name, std::move(clip));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "busworkshop: the sound %s: %s\n", name.c_str(), e.what());
+    }
+  }
+}
+
+Audio::~Audio() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  clips_.clear();  // chunks go before the device closes
+  Mix_CloseAudio();
+}
+
+void Audio::play(const std::vector<eng::SoundEvent>& events) {
+  if (!open_) return;
+  for (const eng::SoundEvent& e : events) {
+    if (e.kind == eng::SoundEvent::Play)
+      start(e);
+    else
+      stop(e.source);
+  }
+}
+
+int Audio::channel_for(unsigned long long source) const {
+  // A source plays one clip at a time: playing again restarts it on its own channel.
+  if (auto it = channel_of_.find(source); it != channel_of_.end() && owner_[it->second] == source) return it->second;
+  for (size_t c = 0; c < owner_.size(); ++c)
+    if (!Mix_Playing(static_cast<int>(c))) return static_cast<int>(c);
+  return -1;
+}
+
+void Audio::start(const eng::SoundEvent& e) {
+  auto clip = clips_.find(e.clip);
+  if (clip == clips_.end()) return;
+  const int channel = channel_for(e.source);
+  if (channel < 0) return;  // every channel busy: a gentle game loses one sound, not the mix
+  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(e.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  if (Mix_PlayChannel(channel, clip->second.chunk.get(), e.loop ? -1 : 0) < 0) return;
+  if (owner_[channel] != 0 && owner_[channel] != e.source) channel_of_.erase(owner_[channel]);
+  owner_[channel] = e.source;
+  channel_of_[e.source] = channel;
+}
+
+void Audio::stop(unsigned long long source) {
+  auto it = channel_of_.find(source);
+  if (it == channel_of_.end()) return;
+  if (owner_[it->second] == source) {
+    Mix_HaltChannel(it->second);
+    owner_[it->second] = 0;
+  }
+  channel_of_.erase(it);
+}
+
+}  // namespace sdl

@@ -1,0 +1,44 @@
+// Sound: every clip synthesised into a mixer chunk at start, played per sound source.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/synth.h"
+#include "engine/world.h"
+#include "sdl_handles.h"
+
+namespace sdl {
+
+// Float samples (-1..1, any channel count) to the mixer's signed 16-bit frames.
+std::vector<Sint16> to_s16(const eng::synth::Clip& clip, int out_channels);
+
+class Audio {
+ public:
+  // Opens the audio device and renders every clip; without a device the game runs silently.
+  explicit Audio(const eng::SoundCatalog& sounds);
+  ~Audio();
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+
+  bool available() const { return open_; }
+  void play(const std::vector<eng::SoundEvent>& events);
+
+ private:
+  struct Clip {
+    std::vector<Sint16> samples;  // owned here: the chunk points into it
+    Chunk chunk;
+  };
+  int channel_for(unsigned long long source) const;
+  void start(const eng::SoundEvent& e);
+  void stop(unsigned long long source);
+
+  SubsystemGuard subsystem_{SDL_INIT_AUDIO};
+  bool open_ = false;
+  std::map<std::string, Clip> clips_;
+  std::map<unsigned long long, int> channel_of_;  // source id -> channel it last played on
+  std::vector<unsigned long long> owner_;         // channel -> source id (0: none)
+};
+
+}  // namespace sdl

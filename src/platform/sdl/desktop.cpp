@@ -1,0 +1,224 @@
+#include "desktop.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "audio.h"
+#include "frame.h"
+#include "screenshot.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr double kMaxFrame = 1.0 / 20.0;
+constexpr double kFirstFrame = 1.0 / 60.0;
+
+// Who holds the game's one pointer: the mouse or one finger; later fingers are ignored.
+struct PointerOwner {
+  bool mouse = false;
+  std::optional<SDL_FingerID> finger;
+  bool held() const { return mouse || finger.has_value(); }
+};
+
+// The window and its renderer.
+struct Screen {
+  explicit Screen(const app::Options& options);
+  Window window;
+  Renderer renderer;
+  bool vsync = false;
+};
+
+Screen::Screen(const app::Options& options) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window.reset(SDL_CreateWindow("School Bus Workshop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags));
+  if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window.get(), 320, 180);
+  renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_RendererInfo info;
+  vsync = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
+const app::Options& checked(const SubsystemGuard& video, const app::Options& options) {
+  if (!video.ok()) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  return options;
+}
+
+class Desktop {
+ public:
+  explicit Desktop(const app::Options& options);
+  int run();
+
+ private:
+  void update_screen_size();
+  void handle(const SDL_Event& e);
+  void handle_key(const SDL_KeyboardEvent& k);
+  void toggle_fullscreen();
+  void press(float px, float py);
+  void release();
+  eng::Vec2 window_to_drawable(int x, int y);
+  void present();
+  void pace(Uint64 frame_start);
+
+  SubsystemGuard video_{SDL_INIT_VIDEO | SDL_INIT_EVENTS};
+  TtfGuard ttf_;
+  SoftwareFrameRenderer screenshots_;
+  app::Game game_;  // before the window: bad content is reported without a window flashing up
+  Screen screen_;
+  SvgLibrary library_;
+  FrameDrawer drawer_;
+  Audio audio_;
+  PointerOwner pointer_;
+  bool quit_ = false;
+  int cursor_shown_ = -1;
+};
+
+Desktop::Desktop(const app::Options& options)
+    : screenshots_(app::content_dir(options)),
+      game_(options, &screenshots_),
+      screen_(checked(video_, options)),
+      library_(app::content_dir(options), game_.content().sprites()),
+      drawer_(screen_.renderer.get(), library_),
+      audio_(game_.content().sounds()) {
+  screenshots_.use_catalog(game_.content().sprites());
+  game_.world().url_opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+  update_screen_size();
+}
+
+// The camera works in drawable pixels, which differ from window points on high-density screens.
+void Desktop::update_screen_size() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(screen_.renderer.get(), &w, &h) != 0 || w <= 0 || h <= 0) return;
+  game_.camera().screen_w = w;
+  game_.camera().screen_h = h;
+}
+
+eng::Vec2 Desktop::window_to_drawable(int x, int y) {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(screen_.window.get(), &ww, &wh);
+  const eng::Camera& cam = game_.camera();
+  return {x * static_cast<float>(cam.screen_w) / std::max(ww, 1), y * static_cast<float>(cam.screen_h) / std::max(wh, 1)};
+}
+
+void Desktop::toggle_fullscreen() {
+  const bool full = SDL_GetWindowFlags(screen_.window.get()) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(screen_.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Desktop::press(float px, float py) { game_.press_screen(px, py); }
+
+void Desktop::release() {
+  if (!pointer_.held()) return;
+  pointer_ = {};
+  game_.release();
+}
+
+void Desktop::handle_key(const SDL_KeyboardEvent& k) {
+  if (k.repeat) return;
+  const SDL_Keycode key = k.keysym.sym;
+  const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+  if (key == SDLK_F11 || (enter && (k.keysym.mod & KMOD_ALT))) {
+    toggle_fullscreen();
+  } else if (key == SDLK_ESCAPE && (SDL_GetWindowFlags(screen_.window.get()) & SDL_WINDOW_FULLSCREEN)) {
+    // Esc only leaves fullscreen: a child mashing keys never ends the game.
+    SDL_SetWindowFullscreen(screen_.window.get(), 0);
+  }
+}
+
+void Desktop::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_screen_size();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release();  // no pointer stuck down
+      break;
+    case SDL_KEYDOWN:
+      handle_key(e.key);
+      break;
+    // Mouse events that SDL makes up from touches are ignored: fingers come as finger events.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !pointer_.held()) {
+        pointer_.mouse = true;
+        const eng::Vec2 p = window_to_drawable(e.button.x, e.button.y);
+        press(p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && pointer_.mouse) {
+        const eng::Vec2 p = window_to_drawable(e.motion.x, e.motion.y);
+        game_.move_screen(p.x, p.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && pointer_.mouse) release();
+      break;
+    case SDL_FINGERDOWN:
+      if (!pointer_.held()) {
+        pointer_.finger = e.tfinger.fingerId;
+        press(e.tfinger.x * game_.camera().screen_w, e.tfinger.y * game_.camera().screen_h);
+      }
+      break;
+    case SDL_FINGERMOTION:
+      if (pointer_.finger == e.tfinger.fingerId)
+        game_.move_screen(e.tfinger.x * game_.camera().screen_w, e.tfinger.y * game_.camera().screen_h);
+      break;
+    case SDL_FINGERUP:
+      if (pointer_.finger == e.tfinger.fingerId) release();
+      break;
+    default:
+      break;
+  }
+}
+
+void Desktop::present() {
+  const int show = game_.world().cursor_visible() ? SDL_ENABLE : SDL_DISABLE;
+  if (show != cursor_shown_) SDL_ShowCursor(cursor_shown_ = show);
+  drawer_.draw(game_.draw_list(), game_.camera());
+  SDL_RenderPresent(screen_.renderer.get());
+}
+
+// Without vsync (a software window) keep to about 60 frames a second instead of spinning.
+void Desktop::pace(Uint64 frame_start) {
+  if (screen_.vsync) return;
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) / SDL_GetPerformanceFrequency();
+  if (spent < kFirstFrame) SDL_Delay(static_cast<Uint32>((kFirstFrame - spent) * 1000));
+}
+
+int Desktop::run() {
+  game_.begin();
+  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  double dt = kFirstFrame;
+  while (!quit_ && !game_.finished()) {
+    const Uint64 frame_start = SDL_GetPerformanceCounter();
+    for (SDL_Event e; SDL_PollEvent(&e);) handle(e);
+    if (quit_) break;
+    game_.frame(dt);
+    audio_.play(game_.world().take_sound_events());
+    present();
+    pace(frame_start);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    dt = std::min(static_cast<double>(now - last) / ticks, kMaxFrame);
+    last = now;
+  }
+  return game_.exit_code();
+}
+
+}  // namespace
+
+int run_desktop(const app::Options& options) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_APP_NAME, "School Bus Workshop");
+  Desktop desktop(options);
+  return desktop.run();
+}
+
+}  // namespace sdl

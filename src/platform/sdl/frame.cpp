@@ -1,0 +1,122 @@
+#include "frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdl {
+
+namespace {
+
+Uint8 to_byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+void apply_tint(SDL_Texture* t, const eng::Color& c) {
+  SDL_SetTextureColorMod(t, to_byte(c.r), to_byte(c.g), to_byte(c.b));
+  SDL_SetTextureAlphaMod(t, to_byte(c.a));
+}
+
+SDL_FRect centred_rect(float cx, float cy, float w, float h) { return {cx - w / 2, cy - h / 2, w, h}; }
+
+}  // namespace
+
+Texture make_dot_texture(SDL_Renderer* renderer) {
+  constexpr int kSize = 64;
+  Surface s(SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!s) return nullptr;
+  auto* px = static_cast<Uint32*>(s->pixels);
+  const int pitch = s->pitch / 4;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      // Solid core, then a smooth fall to nothing at the rim.
+      const float t = std::clamp((1.0f - r) / 0.5f, 0.0f, 1.0f);
+      const float a = t * t * (3 - 2 * t);
+      px[y * pitch + x] = (static_cast<Uint32>(to_byte(a)) << 24) | 0x00FFFFFFu;
+    }
+  Texture t(SDL_CreateTextureFromSurface(renderer, s.get()));
+  if (t) prepare_texture(t.get());
+  return t;
+}
+
+FrameDrawer::FrameDrawer(SDL_Renderer* renderer, SvgLibrary& library)
+    : renderer_(renderer), library_(library), sprites_(renderer, library), texts_(renderer),
+      dot_(make_dot_texture(renderer)) {}
+
+PixelSize FrameDrawer::raster_size_of(const eng::DrawItem& d, float ppu) const {
+  if (d.kind != eng::DrawItem::Sprite) return {};
+  const eng::SpriteDef* def = library_.catalog().find(d.collection, d.name);
+  if (!def) return {};
+  return raster_size(*def, d.w, d.h, ppu, sprites_.max_side());
+}
+
+void FrameDrawer::draw(const std::vector<eng::DrawItem>& items, const eng::Camera& camera) {
+  if (camera.screen_w != screen_w_ || camera.screen_h != screen_h_) {
+    // Art is rasterised for one screen size; a new size needs new textures.
+    sprites_.clear();
+    texts_.clear();
+    screen_w_ = camera.screen_w;
+    screen_h_ = camera.screen_h;
+  }
+  const float ppu = camera.pixels_per_unit();
+
+  sizes_.resize(items.size());
+  requests_.clear();
+  for (size_t i = 0; i < items.size(); ++i) {
+    sizes_[i] = raster_size_of(items[i], ppu);
+    if (sizes_[i].w > 0) requests_.push_back({&items[i].collection, &items[i].name, sizes_[i]});
+  }
+  sprites_.prepare(requests_);
+
+  SDL_SetRenderDrawColor(renderer_, kSky.r, kSky.g, kSky.b, kSky.a);
+  SDL_RenderClear(renderer_);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const eng::DrawItem& d = items[i];
+    switch (d.kind) {
+      case eng::DrawItem::Sprite:
+        if (sizes_[i].w > 0)
+          if (SDL_Texture* t = sprites_.get(d.collection, d.name, sizes_[i])) draw_sprite(d, camera, t);
+        break;
+      case eng::DrawItem::Dot:
+        draw_dot(d, camera);
+        break;
+      case eng::DrawItem::Text:
+        draw_text(d, camera);
+        break;
+    }
+  }
+  texts_.end_frame();
+}
+
+void FrameDrawer::draw_sprite(const eng::DrawItem& d, const eng::Camera& camera, SDL_Texture* texture) {
+  const float ppu = camera.pixels_per_unit();
+  const eng::Vec2 c = camera.world_to_screen(d.x, d.y);
+  const SDL_FRect dst = centred_rect(c.x, c.y, d.w * ppu, d.h * ppu);
+  apply_tint(texture, d.tint);
+  const int flip = (d.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (d.flip_y ? SDL_FLIP_VERTICAL : 0);
+  // World rotation is counter-clockwise with y up; on screen y points down, so SDL turns the
+  // other way.
+  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -d.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void FrameDrawer::draw_dot(const eng::DrawItem& d, const eng::Camera& camera) {
+  if (!dot_) return;
+  const float ppu = camera.pixels_per_unit();
+  const eng::Vec2 c = camera.world_to_screen(d.x, d.y);
+  const SDL_FRect dst = centred_rect(c.x, c.y, d.w * ppu, d.h * ppu);
+  apply_tint(dot_.get(), d.tint);
+  SDL_RenderCopyF(renderer_, dot_.get(), nullptr, &dst);
+}
+
+void FrameDrawer::draw_text(const eng::DrawItem& d, const eng::Camera& camera) {
+  const float ppu = camera.pixels_per_unit();
+  const int wrap = d.w > 0 ? static_cast<int>(std::lround(d.w * ppu)) : 0;
+  const TextTexture t = texts_.get(d.text, d.h * ppu, wrap);
+  if (!t.texture) return;
+  const eng::Vec2 c = camera.world_to_screen(d.x, d.y);
+  // (x, y) is the centre of the first line.
+  const SDL_FRect dst{c.x - t.w * t.scale / 2, c.y - t.first_line_h * t.scale / 2, t.w * t.scale, t.h * t.scale};
+  apply_tint(t.texture, d.tint);
+  SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, -d.rotation, nullptr, SDL_FLIP_NONE);
+}
+
+}  // namespace sdl

@@ -1,0 +1,75 @@
+// Sprite art: SVG text (colour variants applied) and textures rasterised at the drawn pixel size.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content.h"
+#include "sdl_handles.h"
+
+namespace sdl {
+
+// Applies a catalogue's colour substitutions in one pass, matching case-insensitively, so one
+// drawing yields every painted variant and a replacement is never replaced again.
+std::string substitute_colours(const std::string& svg,
+                               const std::vector<std::pair<std::string, std::string>>& colours);
+
+// The SVG text of every sprite, read once and kept, so rasterising again after a resize only
+// costs the rasteriser.
+class SvgLibrary {
+ public:
+  SvgLibrary(std::string content_root, const eng::SpriteCatalog& catalog)
+      : root_(std::move(content_root)), catalog_(catalog) {}
+  const eng::SpriteCatalog& catalog() const { return catalog_; }
+  // Empty when the sprite or its file does not exist.
+  const std::string& svg(const std::string& collection, const std::string& name);
+
+ private:
+  std::string root_;
+  const eng::SpriteCatalog& catalog_;
+  std::unordered_map<std::string, std::string> texts_;
+  std::unordered_map<std::string, std::string> files_;  // raw file text, shared by variants
+};
+
+struct PixelSize {
+  int w = 0, h = 0;
+};
+
+// The size to rasterise a sprite at: its catalogue size on this screen, doubled while it is drawn
+// much larger (a zoomed bus stays crisp), capped so huge screens do not make huge textures.
+PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
+                      int max_side);
+
+// Textures of one renderer, keyed by sprite and pixel size; dropped when the screen size changes.
+class SpriteCache {
+ public:
+  SpriteCache(SDL_Renderer* renderer, SvgLibrary& library);
+  struct Request {
+    const std::string* collection;
+    const std::string* name;
+    PixelSize size;
+  };
+  // Rasterises every missing texture of a frame at once, on several threads: the first frame of
+  // a scene draws dozens of sprites and SVG rasterising is the slow part.
+  void prepare(const std::vector<Request>& requests);
+  // Null when the sprite cannot be drawn (reported once).
+  SDL_Texture* get(const std::string& collection, const std::string& name, PixelSize size);
+  void clear() { textures_.clear(); }
+  size_t size() const { return textures_.size(); }
+  int max_side() const { return max_side_; }
+
+ private:
+  static std::string key(const std::string& collection, const std::string& name, PixelSize size);
+  SDL_Texture* keep(std::string key, Surface surface, const std::string& what);
+  SDL_Renderer* renderer_;
+  SvgLibrary& library_;
+  std::unordered_map<std::string, Texture> textures_;
+  int max_side_ = 4096;
+};
+
+// Rasterises SVG text at exactly w x h pixels; null on failure.
+Surface rasterise_svg(const std::string& svg, int w, int h);
+
+}  // namespace sdl
