@@ -56,7 +56,7 @@ double measured_hz(const synth::Clip& clip, double from, double to) {
     return crossings / (to - from);
 }
 
-class Catalogue : public ::testing::Test {
+class SoundCatalogue : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         recipes_ = new std::map<std::string, json>(catalogue_recipes());
@@ -75,7 +75,7 @@ private:
     static inline std::map<std::string, synth::Clip>* clips_ = nullptr;
 };
 
-TEST_F(Catalogue, HasEveryClipTheGamePlays) {
+TEST_F(SoundCatalogue, HasEveryClipTheGamePlays) {
     for (const char* name :
          {"click", "pop", "chime1", "chime2", "chime3", "chime4", "chime5", "chime6", "goodjob", "soap",
           "water", "cloth", "wiper", "hammer", "hammer_loop", "drill", "wrench", "cutter", "glue",
@@ -84,7 +84,7 @@ TEST_F(Catalogue, HasEveryClipTheGamePlays) {
         EXPECT_EQ(clips().count(name), 1u) << name;
 }
 
-TEST_F(Catalogue, LengthWithoutRenderingIsTheRenderedLength) {
+TEST_F(SoundCatalogue, LengthWithoutRenderingIsTheRenderedLength) {
     for (const auto& [name, clip] : clips()) {
         EXPECT_EQ(synth::length_seconds(recipes().at(name)),
                   static_cast<double>(clip.samples.size()) / kRate)
@@ -93,7 +93,7 @@ TEST_F(Catalogue, LengthWithoutRenderingIsTheRenderedLength) {
     }
 }
 
-TEST_F(Catalogue, LevelsStayGentleButAudible) {
+TEST_F(SoundCatalogue, LevelsStayGentleButAudible) {
     for (const auto& [name, clip] : clips()) {
         const bool music = recipes().at(name).value("music", false);
         const float peak = peak_of(clip.samples);
@@ -103,7 +103,7 @@ TEST_F(Catalogue, LevelsStayGentleButAudible) {
     EXPECT_TRUE(recipes().at("music").value("music", false));
 }
 
-TEST_F(Catalogue, OneShotsStartAndEndInSilenceAndLoopsMeetSmoothly) {
+TEST_F(SoundCatalogue, OneShotsStartAndEndInSilenceAndLoopsMeetSmoothly) {
     for (const auto& [name, clip] : clips()) {
         const auto& s = clip.samples;
         if (clip.loop) {
@@ -119,7 +119,7 @@ TEST_F(Catalogue, OneShotsStartAndEndInSilenceAndLoopsMeetSmoothly) {
     EXPECT_LE(music_seconds, 24.0);
 }
 
-TEST_F(Catalogue, RenderingIsDeterministic) {
+TEST_F(SoundCatalogue, RenderingIsDeterministic) {
     for (const auto& [name, clip] : clips()) EXPECT_EQ(synth::render(recipes().at(name)).samples, clip.samples) << name;
 }
 
