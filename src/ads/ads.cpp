@@ -19,7 +19,7 @@ void pump(eng::World& world) { sim::pump(world); }
 
 void close_fullscreen(eng::World& world) { sim::close(world); }
 
-bool fullscreen_showing() { return sim::showing(); }
+eng::Object* fullscreen_card() { return sim::card(); }
 
 void reset_networks() {
   sim::reset();

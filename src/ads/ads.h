@@ -21,8 +21,8 @@ void pump(eng::World& world);
 // Closes the full-screen ad that is showing, if any (the script's close-ad).
 void close_fullscreen(eng::World& world);
 
-// Whether a full-screen ad is on screen.
-bool fullscreen_showing();
+// The card of the full-screen ad on screen, or nullptr.
+eng::Object* fullscreen_card();
 
 // Back to a fresh start: no listeners, settings, queued events or shown ad; online, no auto close.
 void reset_networks();
