@@ -1,0 +1,146 @@
+#include "drag1.h"
+
+namespace game {
+
+const Drag1::Wire Drag1::kWires[4] = {
+    {"Rect1", "Rect2", "electric1", "redwirehandy1", "wire1", "wire2", "redwire", &GameManager::isBlackWire,
+     &GameManager::isBlackWireDone},
+    {"Rect3", "Rect4", "electric2", "yellowwirehandy1", "yellow1", "yellow2", "yellowwire",
+     &GameManager::isBlackWire1, &GameManager::isBlackWireDone1},
+    {"Rect5", "Rect6", "electric3", "bluehandy1", "blue1", "blue2", "bluewire", &GameManager::isBlackWire2,
+     &GameManager::isBlackWireDone2},
+    {"Rect7", "Rect8", "electric4", "greenhandy1", "green1", "green2", "greenwire", &GameManager::isBlackWire3,
+     &GameManager::isBlackWireDone3},
+};
+
+const Drag1::Wire* Drag1::wire_of_this_end() const {
+  for (const Wire& w : kWires)
+    if (object().name == w.end) return &w;
+  return nullptr;
+}
+
+bool Drag1::pointer_inside(const char* name, eng::Vec3 p) const {
+  eng::Object* o = find(name);
+  if (!o) return false;
+  auto box = o->drawn_bounds();
+  return box && box->contains_strict(p.x, p.y);
+}
+
+void Drag1::set_alpha(const char* name, float a) {
+  if (eng::Object* o = find(name)) o->set_alpha(a);
+}
+
+void Drag1::stop_spark(const Wire& w) {
+  if (eng::Object* s = find(w.spark)) s->stop_animation();
+}
+
+void Drag1::stop_sound() {
+  if (eng::Object* s = find(kSound)) world().stop(*s);
+}
+
+void Drag1::mend(const Wire& w) {
+  set_alpha(w.piece1, 0);
+  set_alpha(w.piece2, 0);
+  set_alpha(w.whole, 1);
+}
+
+void Drag1::complete() {
+  if (eng::Object* scene = world().find("WireScene")) world().call(*scene, "complete");
+}
+
+// The pointer must press on the end's drawing itself, not just anywhere it can be grabbed.
+void Drag1::on_press(eng::Vec3 p) {
+  if (!in_wiring_scene()) return;
+  const Wire* w = wire_of_this_end();
+  if (!w || !pointer_inside(w->end, p)) return;
+  GameManager& gm = GameManager::Instance();
+  if (gm.*(w->done)) return;
+  if (eng::Object* s = find(w->spark)) {
+    s->set_alpha(1);
+    s->play_animation();
+  }
+  if (eng::Object* s = find(kSound)) world().play(*s);
+  set_alpha(w->hint, 1);
+  gm.*(w->picked) = true;
+}
+
+// Each end reacts only to its own target, and only once it has been picked up.
+void Drag1::on_drag(eng::Vec3 p, eng::Vec3) {
+  const Wire* w = wire_of_this_end();
+  if (!w) return;
+  const int index = static_cast<int>(w - kWires);
+  if (index == 0 && !in_wiring_scene()) return;
+  GameManager& gm = GameManager::Instance();
+  if (pointer_inside(w->target, p) && !(gm.*(w->done)) && gm.*(w->picked)) connect(index);
+}
+
+void Drag1::on_release() {
+  if (!in_wiring_scene()) return;
+  for (const Wire& w : kWires) {
+    stop_spark(w);
+    set_alpha(w.spark, 0);
+  }
+  stop_sound();
+  for (const Wire& w : kWires) set_alpha(w.hint, 0);
+}
+
+void Drag1::connect(int index) {
+  const Wire& w = kWires[index];
+  GameManager::Instance().*(w.picked) = false;
+  if (eng::Object* hint = find(w.hint)) world().stop_tweens(*hint);
+  switch (index) {
+    case 0: connect_red(w); break;
+    case 1: connect_yellow(w); break;
+    case 2: connect_blue(w); break;
+    default: connect_green(w); break;
+  }
+}
+
+// The four wires finish in slightly different orders; the hints of the yellow and the green
+// wire stay up until the pointer is let go.
+void Drag1::connect_red(const Wire& w) {
+  if (eng::Object* hint = find(w.hint)) {
+    hint->set_alpha(0);
+    hint->scale = {0, 0, 0};
+  }
+  stop_spark(w);
+  set_alpha(w.spark, 0);
+  mend(w);
+  stop_sound();
+  world().log("yesssss");
+  GameManager::Instance().*(w.done) = true;
+  complete();
+}
+
+void Drag1::connect_yellow(const Wire& w) {
+  stop_spark(w);
+  set_alpha(w.spark, 0);
+  stop_sound();
+  mend(w);
+  GameManager::Instance().*(w.done) = true;
+  complete();
+  world().log("yes");
+}
+
+void Drag1::connect_blue(const Wire& w) {
+  stop_spark(w);
+  stop_sound();
+  set_alpha(w.spark, 0);
+  mend(w);
+  set_alpha(w.hint, 0);
+  GameManager::Instance().*(w.done) = true;
+  complete();
+  world().log("yes");
+}
+
+void Drag1::connect_green(const Wire& w) {
+  stop_spark(w);
+  stop_sound();
+  set_alpha(w.spark, 0);
+  mend(w);
+  GameManager::Instance().*(w.done) = true;
+  complete();
+  world().log("yes");
+}
+
+}  // namespace game

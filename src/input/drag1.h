@@ -1,0 +1,58 @@
+// The wiring scene's drag controller, on every loose wire end and on the board frame.
+//
+// A wire is picked up by pressing inside its loose end's drawing, and connected when the
+// pointer (not the dragged end) reaches that wire's own target. The flags live in the game
+// state; the scene controller is found by name only when a connection is made.
+#pragma once
+#include "core/game_manager.h"
+#include "tool_drag.h"
+
+namespace game {
+
+class Drag1 : public ToolDrag<Drag1> {
+ public:
+  const char* type_name() const override { return "Drag1"; }
+
+  // One broken wire: the objects it is made of and its two flags in the game state.
+  struct Wire {
+    const char* end;     // loose end, carries a Drag1
+    const char* target;  // where the pointer must take it
+    const char* spark;   // animated sparks, opaque while the wire is held
+    const char* hint;    // hand pointing at the target
+    const char* piece1;
+    const char* piece2;
+    const char* whole;  // the mended wire, opaque once connected
+    bool GameManager::*picked;
+    bool GameManager::*done;
+  };
+  static const Wire kWires[4];  // red, yellow, blue, green
+  static constexpr const char* kSound = "wiressound";
+  static constexpr const char* kFrame = "Frame1";  // the board: takes presses, never moves
+  static constexpr int kWiringScene = 8;
+
+ protected:
+  const char* controller_object_name() const override { return nullptr; }
+  std::vector<std::string> tool_list() const override { return {}; }
+  bool moves(const eng::Object& o) const override { return o.name != kFrame; }
+  void on_press(eng::Vec3 pointer) override;
+  void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
+  void on_release() override;
+
+ private:
+  bool in_wiring_scene() const { return world().scene_index() == kWiringScene; }
+  const Wire* wire_of_this_end() const;
+  bool pointer_inside(const char* name, eng::Vec3 p) const;
+  eng::Object* find(const char* name) const { return world().find_any(name); }
+  void set_alpha(const char* name, float a);
+  void stop_spark(const Wire& w);
+  void stop_sound();
+  void mend(const Wire& w);  // broken pieces out, whole wire in
+  void complete();
+  void connect(int index);
+  void connect_red(const Wire& w);
+  void connect_yellow(const Wire& w);
+  void connect_blue(const Wire& w);
+  void connect_green(const Wire& w);
+};
+
+}  // namespace game
