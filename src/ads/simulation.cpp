@@ -140,12 +140,6 @@ void remove_overlay(OverlayId id) {
   list.erase(it);
 }
 
-eng::Object* overlay_object(OverlayId id) {
-  for (const Overlay& o : state().overlays)
-    if (o.id == id) return o.object.get();
-  return nullptr;
-}
-
 bool present(eng::World& world, FullScreen ad) {
   State& s = state();
   if (s.shown) return false;

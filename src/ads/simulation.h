@@ -41,8 +41,6 @@ OverlayId add_overlay(eng::World& world, std::weak_ptr<const void> owner,
                       std::function<eng::Object&(eng::World&)> make);
 // Destroys the overlay's object (at the end of the frame) and forgets it.
 void remove_overlay(OverlayId id);
-// The object an overlay has now, if any.
-eng::Object* overlay_object(OverlayId id);
 
 // A full-screen ad wanting the screen.
 struct FullScreen {
