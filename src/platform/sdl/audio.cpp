@@ -1,6 +1,7 @@
 #include "audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -34,34 +35,62 @@ Audio::Audio(const eng::SoundCatalog& sounds) {
   Mix_QuerySpec(&rate, &format, &channels);
   Mix_AllocateChannels(kChannels);
   owner_.assign(kChannels, 0);
-  for (const auto& [name, def] : sounds.all()) {
-    try {
-      Clip clip;
-      clip.samples = to_s16(eng::synth::render(def.recipe, rate), channels);
-      clip.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
-                                         static_cast<Uint32>(clip.samples.size() * sizeof(Sint16))));
-      if (clip.chunk) clips_.emplace(name, std::move(clip));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "busworkshop: the sound %s: %s\n", name.c_str(), e.what());
+  // The recipes are copied: the worker must not share the catalogue with the game thread.
+  std::map<std::string, nlohmann::json> recipes;
+  for (const auto& [name, def] : sounds.all()) recipes.emplace(name, def.recipe);
+  rendering_ = std::async(std::launch::async, [recipes = std::move(recipes), rate, channels] {
+    Samples out;
+    for (const auto& [name, recipe] : recipes) {
+      try {
+        out.emplace(name, to_s16(eng::synth::render(recipe, rate), channels));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "busworkshop: the sound %s: %s\n", name.c_str(), e.what());
+      }
     }
-  }
+    return out;
+  });
 }
 
 Audio::~Audio() {
   if (!open_) return;
+  if (rendering_.valid()) rendering_.wait();
   Mix_HaltChannel(-1);
   clips_.clear();  // chunks go before the device closes
   Mix_CloseAudio();
 }
 
-void Audio::play(const std::vector<eng::SoundEvent>& events) {
+bool Audio::take_rendered_clips(bool wait) {
+  if (!rendering_.valid()) return true;
+  if (!wait && rendering_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  for (auto& [name, samples] : rendering_.get()) {
+    Clip clip;
+    clip.samples = std::move(samples);
+    clip.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
+                                       static_cast<Uint32>(clip.samples.size() * sizeof(Sint16))));
+    if (clip.chunk) clips_.emplace(name, std::move(clip));
+  }
+  return true;
+}
+
+void Audio::wait_until_ready() {
+  if (open_) take_rendered_clips(true);
+}
+
+void Audio::play(std::vector<eng::SoundEvent> events) {
   if (!open_) return;
-  for (const eng::SoundEvent& e : events) {
+  if (waiting_.empty()) {
+    waiting_ = std::move(events);
+  } else {
+    waiting_.insert(waiting_.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+  }
+  if (waiting_.empty() || !take_rendered_clips(false)) return;
+  for (const eng::SoundEvent& e : waiting_) {
     if (e.kind == eng::SoundEvent::Play)
       start(e);
     else
       stop(e.source);
   }
+  waiting_.clear();
 }
 
 int Audio::channel_for(unsigned long long source) const {
