@@ -347,6 +347,18 @@ TEST_F(AdsTest, OfflineEveryLoadOfBothNetworksFails) {
   EXPECT_EQ(alive(ads::kBannerName), 0);
 }
 
+TEST_F(AdsTest, RewardedAdShownBeforeItLoadsFailsToShowAndKeepsItsHandle) {
+  auto& c = controller();
+  frame();
+  const auto held = c.rewardedAd;
+  c.ShowRewardedAd("100 coins");
+  run(0.1);
+  EXPECT_TRUE(rec.logged("HandleRewardedAdFailedToShow event received with message: ad is not ready"));
+  EXPECT_EQ(c.rewardedAd, held);
+  EXPECT_EQ(c.reward, "100 coins") << "nothing settled it";
+  EXPECT_EQ(ads::fullscreen_card(), nullptr);
+}
+
 // ---------------------------------------------------------------- requests and delivery
 
 TEST_F(AdsTest, StartUpConfiguresTheNetworksAndEveryRequestIsForChildren) {
@@ -385,6 +397,19 @@ TEST_F(AdsTest, EventsArriveOnlyWhenTheNetworksArePumped) {
   EXPECT_FALSE(rec.logged("HandleAdLoaded event received")) << "served ads take their load time from now";
   run(0.55);
   EXPECT_TRUE(rec.logged("HandleAdLoaded event received"));
+}
+
+TEST_F(AdsTest, InitialisationCompleteAsksForABannerOnTheFollowingFrame) {
+  auto& c = controller();
+  run(1);
+  const size_t before = ads::primary::requests_received().size();
+  ads::primary::initialize("test/app", [&c](const ads::primary::InitializationStatus& s) { c.HandleInitCompleteAction(s); });
+  ads::pump(world);  // the completion arrives
+  EXPECT_TRUE(ads::primary::initialized());
+  EXPECT_EQ(ads::primary::requests_received().size(), before);
+  frame();
+  EXPECT_EQ(ads::primary::requests_received().size(), before + 1);
+  EXPECT_EQ(rec.count("banner", "destroyed"), 1) << "the new banner replaced the start-up one";
 }
 
 // ---------------------------------------------------------------- full-screen ads
