@@ -1,0 +1,93 @@
+// Bad scene files are refused before anything runs, with the file, object and field named.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A content folder that shares the real catalogues and art but holds one scene file of our own.
+struct ScratchContent {
+  fs::path dir;
+  explicit ScratchContent(const std::string& scene_json) {
+    dir = fs::temp_directory_path() / ("bw_content_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    const fs::path real = BW_CONTENT_DIR;
+    for (const char* part : {"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"})
+      if (fs::exists(real / part)) fs::create_symlink(real / part, dir / part);
+    std::ofstream(dir / "scenes" / "04-bad.json") << scene_json;
+  }
+  ~ScratchContent() { fs::remove_all(dir); }
+};
+
+std::string error_for(const std::string& scene_json) {
+  ScratchContent c(scene_json);
+  eng::Registry r;
+  app::register_components(r);
+  try {
+    eng::Content content(c.dir.string(), r);
+  } catch (const eng::ContentError& e) {
+    EXPECT_NE(e.file().find("04-bad.json"), std::string::npos) << e.what();
+    return std::string(e.what());
+  }
+  return "";
+}
+
+std::string wash_with(const std::string& from, const std::string& to) {
+  std::ifstream in(fs::path(BW_CONTENT_DIR) / "scenes" / "04-wash.json");
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return s.replace(at, from.size(), to);
+}
+
+struct BadCase {
+  const char* what;
+  std::string from, to;
+  std::vector<std::string> mentions;  // object and field the message must name
+};
+
+TEST(Content, BadSceneFilesNameFileObjectAndField) {
+  const std::vector<BadCase> cases{
+      {"a field naming a missing object", "\"Bus1\": \"Bus1\"", "\"Bus1\": \"Bus9\"", {"WashSecne", "Wash.Bus1", "Bus9"}},
+      {"a button bound to an unknown routine", "\"routine\": \"Nextbttn\"", "\"routine\": \"Nextbutton\"",
+       {"NextButton", "button.routine", "Nextbutton"}},
+      {"a wrong type", "\"name\": \"Rect\", \"position\": [-0.5, -0.45, 0]", "\"name\": \"Rect\", \"position\": \"left\"",
+       {"Rect", "position"}},
+      {"an unknown component", "\"components\": [\"ButtonEffect\"]", "\"components\": [\"WobbleEffect\"]",
+       {"NextButton", "components", "WobbleEffect"}},
+      {"an unknown sprite", "\"sprite\": \"wash/soap\"", "\"sprite\": \"wash/soup\"", {"Sapunch", "sprite", "soup"}},
+      {"a field of the wrong kind of object", "\"bttnsound\": \"ButtonSound\"", "\"bttnsound\": \"Rect\"",
+       {"Wash.bttnsound", "sound"}},
+      {"a missing class-wide object", "\"name\": \"Khapra\"", "\"name\": \"Cloth\"", {"Wash.Khapra", "Khapra"}},
+  };
+  for (const BadCase& c : cases) {
+    const std::string msg = error_for(wash_with(c.from, c.to));
+    ASSERT_FALSE(msg.empty()) << c.what << " was accepted";
+    for (const std::string& m : c.mentions) EXPECT_NE(msg.find(m), std::string::npos) << c.what << ": " << msg;
+  }
+  EXPECT_NE(error_for("{ \"objects\": [ ").find("not valid JSON"), std::string::npos);
+}
+
+TEST(Content, TheShippedSceneIsAcceptedAndMissingScenesAreAClearErrorWhenLoaded) {
+  eng::Registry r;
+  app::register_components(r);
+  eng::Content content(BW_CONTENT_DIR, r);
+  EXPECT_TRUE(content.has_scene(4));
+  eng::World w;
+  try {
+    content.build(w, 13);
+    FAIL() << "scene 13 does not exist";
+  } catch (const eng::ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("scene 13"), std::string::npos);
+  }
+}
+
+}  // namespace
