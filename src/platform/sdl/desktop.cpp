@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kMaxFrame = 1.0 / 20.0;
 constexpr double kFirstFrame = 1.0 / 60.0;
+constexpr double kResizeSettle = 0.3;  // seconds a new window size holds before art is remade
 
 // Who holds the game's one pointer: the mouse or one finger; later fingers are ignored.
 struct PointerOwner {
@@ -84,7 +85,7 @@ Desktop::Desktop(const app::Options& options)
       game_(options, &screenshots_),
       screen_(checked(video_, options)),
       library_(app::content_dir(options), game_.content().sprites()),
-      drawer_(screen_.renderer.get(), library_),
+      drawer_(screen_.renderer.get(), library_, kResizeSettle),
       audio_(game_.content().sounds()) {
   screenshots_.use_catalog(game_.content().sprites());
   game_.world().url_opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };

@@ -38,9 +38,25 @@ Texture make_dot_texture(SDL_Renderer* renderer) {
   return t;
 }
 
-FrameDrawer::FrameDrawer(SDL_Renderer* renderer, SvgLibrary& library)
+FrameDrawer::FrameDrawer(SDL_Renderer* renderer, SvgLibrary& library, double settle_seconds)
     : renderer_(renderer), library_(library), sprites_(renderer, library), texts_(renderer),
-      dot_(make_dot_texture(renderer)) {}
+      dot_(make_dot_texture(renderer)), settle_seconds_(settle_seconds) {}
+
+void FrameDrawer::follow_screen_size(const eng::Camera& camera) {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (camera.screen_w != screen_w_ || camera.screen_h != screen_h_) {
+    screen_w_ = camera.screen_w;
+    screen_h_ = camera.screen_h;
+    size_changed_at_ = now;
+  }
+  const float ppu = camera.pixels_per_unit();
+  if (ppu == raster_ppu_) return;
+  const double held = static_cast<double>(now - size_changed_at_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  if (raster_ppu_ > 0 && held < settle_seconds_) return;
+  // Art is rasterised for one screen scale; textures of the old one would only waste memory.
+  sprites_.clear();
+  raster_ppu_ = ppu;
+}
 
 PixelSize FrameDrawer::raster_size_of(const eng::DrawItem& d, float ppu) const {
   if (d.kind != eng::DrawItem::Sprite) return {};
@@ -50,19 +66,11 @@ PixelSize FrameDrawer::raster_size_of(const eng::DrawItem& d, float ppu) const {
 }
 
 void FrameDrawer::draw(const std::vector<eng::DrawItem>& items, const eng::Camera& camera) {
-  if (camera.screen_w != screen_w_ || camera.screen_h != screen_h_) {
-    // Art is rasterised for one screen size; a new size needs new textures.
-    sprites_.clear();
-    texts_.clear();
-    screen_w_ = camera.screen_w;
-    screen_h_ = camera.screen_h;
-  }
-  const float ppu = camera.pixels_per_unit();
-
+  follow_screen_size(camera);
   sizes_.resize(items.size());
   requests_.clear();
   for (size_t i = 0; i < items.size(); ++i) {
-    sizes_[i] = raster_size_of(items[i], ppu);
+    sizes_[i] = raster_size_of(items[i], raster_ppu_);
     if (sizes_[i].w > 0) requests_.push_back({&items[i].collection, &items[i].name, sizes_[i]});
   }
   sprites_.prepare(requests_);

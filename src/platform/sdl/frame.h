@@ -15,7 +15,9 @@ constexpr SDL_Color kSky{159, 216, 245, 255};
 
 class FrameDrawer {
  public:
-  FrameDrawer(SDL_Renderer* renderer, SvgLibrary& library);
+  // settle_seconds: while the screen size keeps changing (a window edge being dragged) the art
+  // already made is scaled, and rasterised anew only once the size has held that long.
+  FrameDrawer(SDL_Renderer* renderer, SvgLibrary& library, double settle_seconds = 0);
   // Clears to the sky and draws the items back to front; the caller presents.
   void draw(const std::vector<eng::DrawItem>& items, const eng::Camera& camera);
   size_t cached_sprites() const { return sprites_.size(); }
@@ -25,13 +27,17 @@ class FrameDrawer {
   void draw_dot(const eng::DrawItem& d, const eng::Camera& camera);
   void draw_text(const eng::DrawItem& d, const eng::Camera& camera);
   PixelSize raster_size_of(const eng::DrawItem& d, float ppu) const;
+  void follow_screen_size(const eng::Camera& camera);
 
   SDL_Renderer* renderer_;
   SvgLibrary& library_;
   SpriteCache sprites_;
   TextCache texts_;
   Texture dot_;
-  int screen_w_ = 0, screen_h_ = 0;  // the size the caches were made for
+  double settle_seconds_;
+  int screen_w_ = 0, screen_h_ = 0;  // the size last drawn at
+  Uint64 size_changed_at_ = 0;
+  float raster_ppu_ = 0;             // the screen scale the sprite textures are made for
   std::vector<PixelSize> sizes_;      // per item, reused between frames
   std::vector<SpriteCache::Request> requests_;
 };

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -139,19 +141,38 @@ void SpriteCache::prepare(const std::vector<Request>& requests) {
     jobs.push_back({std::move(k), *r.collection + "/" + *r.name, &library_.svg(*r.collection, *r.name), r.size, {}});
   }
   if (jobs.empty()) return;
+  // Biggest first: the background alone takes as long as many small sprites together.
+  std::sort(jobs.begin(), jobs.end(),
+            [](const Job& x, const Job& y) { return x.size.w * x.size.h > y.size.w * y.size.h; });
 
-  const size_t workers = std::min<size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+  // Workers rasterise; this thread turns each finished surface into a texture at once (textures
+  // belong to the renderer's thread), so only the surfaces in flight are held at the same time.
+  std::mutex mutex;
+  std::condition_variable finished_one;
+  std::vector<size_t> finished;
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < jobs.size();) jobs[i].surface = rasterise_svg(*jobs[i].svg, jobs[i].size.w, jobs[i].size.h);
+    for (size_t i; (i = next++) < jobs.size();) {
+      Surface surface = rasterise_svg(*jobs[i].svg, jobs[i].size.w, jobs[i].size.h);
+      std::lock_guard lock(mutex);
+      jobs[i].surface = std::move(surface);
+      finished.push_back(i);
+      finished_one.notify_one();
+    }
   };
-  {
-    std::vector<std::jthread> threads;
-    for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
-    work();
+  const size_t cores = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::jthread> workers;
+  for (size_t t = 0; t < std::min(jobs.size(), cores - 1); ++t) workers.emplace_back(work);
+  for (size_t kept = 0; kept < jobs.size();) {
+    std::vector<size_t> ready;
+    {
+      std::unique_lock lock(mutex);
+      finished_one.wait(lock, [&] { return !finished.empty(); });
+      ready.swap(finished);
+    }
+    for (size_t i : ready) keep(std::move(jobs[i].key), std::move(jobs[i].surface), jobs[i].what);
+    kept += ready.size();
   }
-  // Textures belong to the renderer's thread.
-  for (Job& j : jobs) keep(std::move(j.key), std::move(j.surface), j.what);
 }
 
 SDL_Texture* SpriteCache::get(const std::string& collection, const std::string& name, PixelSize size) {
