@@ -25,12 +25,13 @@ std::vector<Sint16> to_s16(const eng::synth::Clip& clip, int out_channels) {
 }
 
 Audio::Audio(const eng::SoundCatalog& sounds) {
-  if (!subsystem_.ok() || Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Mono: every clip is mono, and mono chunks take half the memory.
+  if (!subsystem_.ok() || Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024) != 0) {
     std::fprintf(stderr, "busworkshop: no sound: %s\n", SDL_GetError());
     return;
   }
   open_ = true;
-  int rate = kRate, channels = 2;
+  int rate = kRate, channels = 1;
   Uint16 format = AUDIO_S16SYS;
   Mix_QuerySpec(&rate, &format, &channels);
   Mix_AllocateChannels(kChannels);

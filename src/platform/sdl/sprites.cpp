@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -93,6 +95,74 @@ Surface rasterise_svg(const std::string& svg, int w, int h) {
   return Surface(IMG_LoadSizedSVG_RW(rw.get(), w, h));
 }
 
+namespace {
+
+// The root <svg ...> tag and its viewBox.
+struct RootTag {
+  size_t begin = 0, end = 0;  // the tag is svg[begin, end), without the closing '>'
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+std::optional<RootTag> find_root(const std::string& svg) {
+  RootTag root;
+  root.begin = svg.find("<svg");
+  if (root.begin == std::string::npos) return std::nullopt;
+  root.end = svg.find('>', root.begin);
+  if (root.end == std::string::npos) return std::nullopt;
+  const std::string tag = svg.substr(root.begin, root.end - root.begin);
+  static const std::regex view_box(
+      R"re(\sviewBox\s*=\s*["']\s*([-+.eE0-9]+)[\s,]+([-+.eE0-9]+)[\s,]+([-+.eE0-9]+)[\s,]+([-+.eE0-9]+)\s*["'])re");
+  std::smatch m;
+  if (!std::regex_search(tag, m, view_box)) return std::nullopt;
+  try {
+    root.x = std::stof(m[1].str());
+    root.y = std::stof(m[2].str());
+    root.w = std::stof(m[3].str());
+    root.h = std::stof(m[4].str());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (root.w <= 0 || root.h <= 0) return std::nullopt;
+  return root;
+}
+
+std::string number(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+// The same drawing with its root tag showing only y0 .. y0 + h of the viewBox.
+std::string with_view(const std::string& svg, const RootTag& root, float y0, float h) {
+  static const std::regex size_attribute(R"re(\s(width|height|viewBox)\s*=\s*("[^"]*"|'[^']*'))re");
+  const std::string tag = svg.substr(root.begin + 4, root.end - root.begin - 4);  // after "<svg"
+  std::string out = svg.substr(0, root.begin);
+  out += "<svg width=\"" + number(root.w) + "\" height=\"" + number(h) + "\" viewBox=\"" + number(root.x) + ' ' +
+         number(y0) + ' ' + number(root.w) + ' ' + number(h) + '"';
+  out += std::regex_replace(tag, size_attribute, "");
+  out.append(svg, root.end, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::vector<SvgBand> split_into_bands(const std::string& svg, PixelSize size, size_t cores) {
+  constexpr long kBigArea = 300000;  // pixels; smaller sprites are quicker whole
+  constexpr int kMinRows = 64;
+  if (cores < 2 || static_cast<long>(size.w) * size.h < kBigArea || size.h < 2 * kMinRows) return {};
+  const std::optional<RootTag> root = find_root(svg);
+  if (!root) return {};
+  const int count = static_cast<int>(std::min<size_t>({cores, 8, static_cast<size_t>(size.h / kMinRows)}));
+  const int rows_each = (size.h + count - 1) / count;
+  const float units_per_pixel = root->w / static_cast<float>(size.w);
+  std::vector<SvgBand> bands;
+  for (int row = 0; row < size.h; row += rows_each) {
+    const int rows = std::min(rows_each, size.h - row);
+    bands.push_back({with_view(svg, *root, root->y + row * units_per_pixel, rows * units_per_pixel), row, rows});
+  }
+  return bands;
+}
+
 SpriteCache::SpriteCache(SDL_Renderer* renderer, SvgLibrary& library) : renderer_(renderer), library_(library) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -124,26 +194,35 @@ SDL_Texture* SpriteCache::keep(std::string key, Surface surface, const std::stri
 }
 
 void SpriteCache::prepare(const std::vector<Request>& requests) {
+  // One job rasterises a whole sprite or one band of rows of a big one.
   struct Job {
     std::string key, what;
     const std::string* svg;
-    PixelSize size;
+    std::string band_svg;  // the band's own SVG text; empty for a whole sprite
+    PixelSize size;        // the texture's size
+    int row = 0, rows = 0;  // the band's rows in the texture
     Surface surface;
+    const std::string& text() const { return band_svg.empty() ? *svg : band_svg; }
   };
+  const size_t cores = std::max(2u, std::thread::hardware_concurrency());
   std::vector<Job> jobs;
+  std::unordered_map<std::string, int> bands_left;
   for (const Request& r : requests) {
     std::string k = key(*r.collection, *r.name, r.size);
-    if (textures_.count(k)) continue;
-    bool queued = false;
-    for (const Job& j : jobs) queued = queued || j.key == k;
-    if (queued) continue;
+    if (textures_.count(k) || bands_left.count(k)) continue;
     // SVG text is read here, on this thread: the library is not shared between threads.
-    jobs.push_back({std::move(k), *r.collection + "/" + *r.name, &library_.svg(*r.collection, *r.name), r.size, {}});
+    Job job{k, *r.collection + "/" + *r.name, &library_.svg(*r.collection, *r.name), {}, r.size, 0, r.size.h, {}};
+    const std::vector<SvgBand> bands = split_into_bands(*job.svg, r.size, cores);
+    for (const SvgBand& band : bands)
+      jobs.push_back({job.key, job.what, job.svg, band.svg, job.size, band.row, band.rows, {}});
+    if (bands.empty()) jobs.push_back(std::move(job));
+    bands_left[k] = static_cast<int>(std::max<size_t>(bands.size(), 1));
   }
   if (jobs.empty()) return;
   // Biggest first: the background alone takes as long as many small sprites together.
-  std::sort(jobs.begin(), jobs.end(),
-            [](const Job& x, const Job& y) { return x.size.w * x.size.h > y.size.w * y.size.h; });
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& x, const Job& y) {
+    return static_cast<long>(x.size.w) * x.rows > static_cast<long>(y.size.w) * y.rows;
+  });
 
   // Workers rasterise; this thread turns each finished surface into a texture at once (textures
   // belong to the renderer's thread), so only the surfaces in flight are held at the same time.
@@ -153,26 +232,68 @@ void SpriteCache::prepare(const std::vector<Request>& requests) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < jobs.size();) {
-      Surface surface = rasterise_svg(*jobs[i].svg, jobs[i].size.w, jobs[i].size.h);
+      Job& j = jobs[i];
+      // A band is rasterised width-bound (its height asked generously) and cut to its rows.
+      Surface surface = j.band_svg.empty() ? rasterise_svg(j.text(), j.size.w, j.size.h)
+                                           : rasterise_svg(j.text(), j.size.w, j.rows * 2 + 2);
       std::lock_guard lock(mutex);
-      jobs[i].surface = std::move(surface);
+      j.surface = std::move(surface);
       finished.push_back(i);
       finished_one.notify_one();
     }
   };
-  const size_t cores = std::max(2u, std::thread::hardware_concurrency());
   std::vector<std::jthread> workers;
   for (size_t t = 0; t < std::min(jobs.size(), cores - 1); ++t) workers.emplace_back(work);
-  for (size_t kept = 0; kept < jobs.size();) {
+
+  struct Assembly {
+    Texture texture;
+    bool failed = false;
+  };
+  std::unordered_map<std::string, Assembly> assembling;
+  for (size_t done = 0; done < jobs.size();) {
     std::vector<size_t> ready;
     {
       std::unique_lock lock(mutex);
       finished_one.wait(lock, [&] { return !finished.empty(); });
       ready.swap(finished);
     }
-    for (size_t i : ready) keep(std::move(jobs[i].key), std::move(jobs[i].surface), jobs[i].what);
-    kept += ready.size();
+    done += ready.size();
+    for (size_t i : ready) {
+      Job& j = jobs[i];
+      if (j.band_svg.empty()) {
+        keep(std::move(j.key), std::move(j.surface), j.what);
+        continue;
+      }
+      Assembly& a = assembling[j.key];
+      if (!a.failed) {
+        if (!a.texture) a.texture = make_band_texture(j.size);
+        a.failed = !add_band(a.texture.get(), j.surface.get(), j.size, j.row, j.rows);
+      }
+      j.surface.reset();
+      if (--bands_left[j.key] > 0) continue;
+      if (a.failed) {
+        keep(j.key, nullptr, j.what);
+      } else {
+        textures_.insert_or_assign(j.key, std::move(a.texture));
+      }
+      assembling.erase(j.key);
+    }
   }
+}
+
+Texture SpriteCache::make_band_texture(PixelSize size) {
+  Texture t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size.w, size.h));
+  if (t) prepare_texture(t.get());
+  return t;
+}
+
+bool SpriteCache::add_band(SDL_Texture* texture, SDL_Surface* band, PixelSize size, int row, int rows) {
+  if (!texture || !band) return false;
+  Surface argb(SDL_ConvertSurfaceFormat(band, SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) return false;
+  const SDL_Rect rect{0, row, std::min(argb->w, size.w), std::min({rows, argb->h, size.h - row})};
+  if (rect.w <= 0 || rect.h <= 0) return false;
+  return SDL_UpdateTexture(texture, &rect, argb->pixels, argb->pitch) == 0;
 }
 
 SDL_Texture* SpriteCache::get(const std::string& collection, const std::string& name, PixelSize size) {

@@ -63,13 +63,25 @@ class SpriteCache {
  private:
   static std::string key(const std::string& collection, const std::string& name, PixelSize size);
   SDL_Texture* keep(std::string key, Surface surface, const std::string& what);
+  Texture make_band_texture(PixelSize size);
+  static bool add_band(SDL_Texture* texture, SDL_Surface* band, PixelSize size, int row, int rows);
   SDL_Renderer* renderer_;
   SvgLibrary& library_;
   std::unordered_map<std::string, Texture> textures_;
   int max_side_ = 4096;
 };
 
-// Rasterises SVG text at exactly w x h pixels; null on failure.
+// Rasterises SVG text to fit w x h pixels, keeping its shape; null on failure.
 Surface rasterise_svg(const std::string& svg, int w, int h);
+
+// A horizontal strip of a drawing as a drawing of its own: big sprites are rasterised in bands
+// on several threads at once.
+struct SvgBand {
+  std::string svg;
+  int row = 0, rows = 0;  // pixel rows of the whole sprite this band covers
+};
+// The bands for rasterising svg at `size` on `cores` threads; none when the sprite is small or
+// its root element has no viewBox to cut.
+std::vector<SvgBand> split_into_bands(const std::string& svg, PixelSize size, size_t cores);
 
 }  // namespace sdl
