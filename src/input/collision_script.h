@@ -1,0 +1,41 @@
+// Contact reactions, chosen by the name of what the object touched: the truck hitting the bus,
+// the cloth wiping stains, loose items dropped into the basket or the box, children boarding.
+//
+// It sits on the object that moves (the bus, each loose item, the cloth). The counters live in
+// the game state; the interior scene is reached through the component on "InnerSecne".
+#pragma once
+#include <string>
+
+#include "engine/world.h"
+
+namespace game {
+
+class CollisionScript : public eng::Component {
+ public:
+  const char* type_name() const override { return "CollisionScript"; }
+  void start() override;
+  void contact_begin(eng::Object& other) override;
+
+  // Stain bookkeeping after a stain was wiped away.
+  void remove();
+  // Container bookkeeping after every basket or box contact.
+  void Gotomainscript();
+
+  static constexpr float kStainStep = 0.05f;
+  static constexpr int kStains = 8, kItems = 13;
+
+ private:
+  eng::Sequence DuzzStop();
+  void wipe(const std::string& stain);
+  void put_away(bool basket);
+  void call_inner(const char* routine);
+  void inner_dragdestroy(eng::Object& item);
+  static bool is_stain(const std::string& name);
+  static bool is_child(const std::string& name);
+
+  eng::ObjRef Sound;  // "DropSound"
+  // Set while a container contact is being handled: did it put an item away?
+  bool stored_now_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,43 @@
+#include "ddddrag.h"
+
+#include "core/game_manager.h"
+
+namespace game {
+
+const std::vector<std::string>& DDDDrag::items() {
+  static const std::vector<std::string> names{"Apple1", "apple2", "apple3", "Cann1",  "Cann2",  "Cann31",   "Tablet",
+                                              "Moli",   "Fish",   "takiya", "banna", "banna2", "Cigarette"};
+  return names;
+}
+
+int DDDDrag::item_number(const std::string& name) {
+  const auto& all = items();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i] == name) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+std::vector<std::string> DDDDrag::tool_list() const {
+  std::vector<std::string> names = items();
+  names.push_back("Khapra");
+  names.push_back("Cleaner");
+  return names;
+}
+
+// Picking up an item remembers which one it is, so a container knows what it was given.
+void DDDDrag::on_press(eng::Vec3) {
+  if (const int n = item_number(object().name)) GameManager::Instance().objectpick = n;
+}
+
+void DDDDrag::on_drag(eng::Vec3, eng::Vec3 q) {
+  if (object().name != "Cleaner" || !inside("Rect", q)) return;
+  eng::Object* dust = world().find_any("Dust1");
+  if (!dust) return;
+  if (dust->alpha() <= 1) dust->set_alpha(dust->alpha() - kStep);
+  if (dust->alpha() <= 0) {
+    dust->set_alpha(0);
+    call("wiperSet");
+  }
+}
+
+}  // namespace game
