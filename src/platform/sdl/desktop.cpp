@@ -51,6 +51,19 @@ const app::Options& checked(const SubsystemGuard& video, const app::Options& opt
   return options;
 }
 
+// The yellow school bus, centred on a square, as the window's icon.
+void set_window_icon(SDL_Window* window, SvgLibrary& library) {
+  constexpr int kSize = 64;
+  Surface bus = rasterise_svg(library.svg("buses", "bus1"), kSize, kSize);
+  Surface icon(SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!bus || !icon) return;
+  SDL_FillRect(icon.get(), nullptr, 0);
+  SDL_SetSurfaceBlendMode(bus.get(), SDL_BLENDMODE_NONE);
+  SDL_Rect at{(kSize - bus->w) / 2, (kSize - bus->h) / 2, bus->w, bus->h};
+  SDL_BlitSurface(bus.get(), nullptr, icon.get(), &at);
+  SDL_SetWindowIcon(window, icon.get());
+}
+
 class Desktop {
  public:
   explicit Desktop(const app::Options& options);
@@ -88,6 +101,7 @@ Desktop::Desktop(const app::Options& options)
       drawer_(screen_.renderer.get(), library_, kResizeSettle),
       audio_(game_.content().sounds()) {
   screenshots_.use_catalog(game_.content().sprites());
+  set_window_icon(screen_.window.get(), library_);
   game_.world().url_opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   update_screen_size();
 }
