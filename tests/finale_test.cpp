@@ -370,6 +370,17 @@ TEST_P(DriveOut, PaintsFromTheGameStateAndLeavesWhenTheBusHasGone) {
 INSTANTIATE_TEST_SUITE_P(EachBus, DriveOut,
                          ::testing::Values(Choice{1, 7, 4, 0}, Choice{2, 3, 8, 0}, Choice{3, 9, 1, 0}));
 
+TEST(DriveOut, StartedWithoutAChoiceTheBusKeepsItsOwnPaintAndWheels) {
+  // Only the tyre bay records a colour and a tyre; a run that starts after it has neither.
+  for (int scene : {11, 12}) {
+    Play p(scene, 1);
+    p.run(2 * kFrame);
+    EXPECT_EQ(p.obj("Bus1").sprite->name, "bus1") << scene;
+    EXPECT_EQ(p.obj("tyre").sprite->name, "tyre") << scene;
+    EXPECT_EQ(p.obj("tyre").sprite->collection, "buses") << scene;
+  }
+}
+
 // ---------------------------------------------------------------- scene 12
 
 class SchoolRun : public ::testing::TestWithParam<int> {};
@@ -393,6 +404,9 @@ TEST_P(SchoolRun, BusBringsTheButtonsAndLoopsThroughTheStopForEver) {
   for (int f = 0; f < 40 * 60; ++f) {
     p.run(kFrame);
     const double t = p.now();
+    if (f == 2 * 60) {
+      for (int c = 1; c <= 4; ++c) EXPECT_EQ(p.obj(n("Child", c)).alpha(), 1) << "waiting before the bus comes";
+    }
     visibility.push_back({t, b.scale.x > 0});
     if (first_stop < 0 && replay.parent() == &bg) {
       first_stop = t;
@@ -431,6 +445,12 @@ TEST_P(SchoolRun, BusBringsTheButtonsAndLoopsThroughTheStopForEver) {
   ASSERT_GE(bus_sounds.size(), 4u);
   EXPECT_NEAR(bus_sounds[0], kSetUp + 3, kFrame / 2);
   for (size_t i = 1; i < bus_sounds.size(); ++i) EXPECT_NEAR(bus_sounds[i] - bus_sounds[i - 1], 9, kFrame / 2);
+
+  // Every child has boarded: fully transparent, still there, through all later passes.
+  for (int c = 1; c <= 4; ++c) {
+    EXPECT_EQ(p.obj(n("Child", c)).alpha(), 0) << c;
+    EXPECT_TRUE(p.obj(n("Child", c)).active()) << c;
+  }
 
   eng::Object& girl = p.obj("WalkingGirl");
   EXPECT_NEAR(p.rec.first_call("StopGirl"), kSetUp + 10, kFrame / 2);
