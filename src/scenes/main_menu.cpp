@@ -1,0 +1,268 @@
+#include "main_menu.h"
+
+#include <cctype>
+
+#include "ad_calls.h"
+#include "core/effects.h"
+
+namespace game {
+
+using eng::Ease;
+using eng::Need;
+
+// ---------------------------------------------------------------- store links
+
+std::string percent_encode(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+bool is_plain_https_base(const std::string& base) {
+  static const std::string kScheme = "https://";
+  if (base.rfind(kScheme, 0) != 0) return false;
+  const std::string host = base.substr(kScheme.size());
+  if (host.empty() || host.size() > 253) return false;
+  size_t label = 0;  // length of the label being read
+  char previous = '.';
+  for (const char ch : host) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '.') {
+      if (label == 0 || previous == '-') return false;
+      label = 0;
+    } else if (std::isalnum(c) || (ch == '-' && label > 0)) {
+      if (++label > 63) return false;
+    } else {
+      return false;
+    }
+    previous = ch;
+  }
+  return label > 0 && previous != '-';
+}
+
+std::optional<std::string> store_url(const std::string& base, const char* path, const std::string& id) {
+  if (!is_plain_https_base(base)) return std::nullopt;
+  return base + path + percent_encode(id);
+}
+
+// ---------------------------------------------------------------- scene
+
+void MainMenu::describe(eng::Fields& f) {
+  f.ref("UpperBanner", UpperBanner);
+  f.ref("Schooltext", Schooltext);
+  f.ref("Bustext", Bustext);
+  f.ref("SmallBus", SmallBus);
+  f.ref("Repairtext", Repairtext);
+  f.ref("SmallBoy", SmallBoy);
+  f.ref("CleanBus", CleanBus);
+  f.ref("Cleaner", Cleaner);
+  f.ref("DirtyBus", DirtyBus, Need::Sprite);
+  f.ref("ToolGirl", ToolGirl, Need::Animation);
+  f.ref("Pipe", Pipe);
+  f.ref("PipeParticals", PipeParticals, Need::Particles);
+  f.ref("BusCome", BusCome);
+  f.ref("BusSound", BusSound, Need::Sound);
+  f.ref("StopBttn", StopBttn);
+  f.ref("Pausebttn", Pausebttn);
+  f.ref("ThingComeSound", ThingComeSound, Need::Sound);
+  f.ref("waterParticals", waterParticals, Need::Particles);
+  f.ref("bubbleParticals", bubbleParticals, Need::Particles);
+  f.ref("playbutton", playbutton, Need::Button);
+  f.ref("likebutton", likebutton);
+  f.ref("PlaySound", PlaySound, Need::Sound);
+  f.ref("OpenSound", OpenSound, Need::Sound);
+  f.ref("MirrorSound", MirrorSound, Need::Sound);
+  f.ref("Crack1", Crack1, Need::Sprite);
+  f.ref("Crack2", Crack2, Need::Sprite);
+  f.ref("Crack3", Crack3, Need::Sprite);
+  f.ref("Crack4", Crack4, Need::Sprite);
+  f.text("StoreBase", storeBase);
+  f.text("DeveloperId", developerId);
+  f.text("GameId", gameId);
+
+  f.routine("StartGame", [this] { StartGame(); });
+  f.routine("moreGameAction", [this] { moreGameAction(); });
+  f.routine("rateUsAction", [this] { rateUsAction(); });
+  f.routine("Come1", [this] { Come1(); });
+  f.routine("SchooltextCome", [this] { SchooltextCome(); });
+  f.routine("BustextCome", [this] { BustextCome(); });
+  f.routine("animationStart", [this] { animationStart(); });
+  f.routine("animationStart2", [this] { animationStart2(); });
+  f.routine("SmallBusCome", [this] { SmallBusCome(); });
+  f.routine("RepairTextCome", [this] { RepairTextCome(); });
+  f.routine("SmallBoyCome", [this] { SmallBoyCome(); });
+  f.routine("DirtyBusCome", [this] { DirtyBusCome(); });
+  f.routine("crack1", [this] { crack1(); });
+  f.routine("FrontBoyCome", [this] { FrontBoyCome(); });
+  f.routine("PipeCome", [this] { PipeCome(); });
+  f.routine("BusComefun", [this] { BusComefun(); });
+  f.routine("pausebttnfun", [this] { pausebttnfun(); });
+  f.routine("Stopbttnfun", [this] { Stopbttnfun(); });
+  f.routine("Playbttnfun", [this] { Playbttnfun(); });
+  f.routine("Moregamelikebutton", [this] { Moregamelikebutton(); });
+}
+
+void MainMenu::created() {
+  set_order(*PipeParticals, 10);
+  set_order(*waterParticals, 10);
+  set_order(*bubbleParticals, 5);
+  // By name, so the trace shows where the chain begins.
+  world().call(object(), "Come1");
+  a = 0;
+}
+
+void MainMenu::start() { RequestBannerAd(); }
+
+void MainMenu::StartGame() {
+  play(*PlaySound);
+  Component::start(Wait());
+}
+
+eng::Sequence MainMenu::Wait() {
+  co_await eng::wait(1);
+  load(1);
+}
+
+void MainMenu::moreGameAction() {
+  world().log("More Button press");
+  open_store(kDeveloperPagePath, developerId);
+}
+
+void MainMenu::rateUsAction() {
+  world().log("rateUs Button press");
+  open_store(kGamePagePath, gameId);
+}
+
+void MainMenu::open_store(const char* path, const std::string& id) {
+  if (auto url = store_url(storeBase, path, id)) world().open_url(*url);
+  else world().log("Store page not opened: the store address must be https://host, not \"" + storeBase + "\"");
+}
+
+// ---------------------------------------------------------------- the intro chain
+
+void MainMenu::Come1() {
+  Component::start(thingsComeSound());
+  move_to(*UpperBanner, {.y = 1.96f}).then("SchooltextCome");
+}
+
+void MainMenu::SchooltextCome() {
+  Component::start(OpenComeSound());
+  scale_to(*Schooltext, {.x = 1, .y = 1}).then("BustextCome");
+}
+
+void MainMenu::BustextCome() {
+  Component::start(OpenComeSound());
+  scale_to(*Bustext, {.x = 1, .y = 1}).then("animationStart");
+}
+
+// The two title parts pulse in loops that name each other: every half of either calls the other
+// routine again, and the identical request leaves its loop running.
+void MainMenu::animationStart() {
+  scale_to(*Schooltext, {.x = 1.05f, .y = 1.05f}).ping_pong().then("animationStart2");
+  if (a <= 1) ++a;
+}
+
+void MainMenu::animationStart2() {
+  scale_to(*Bustext, {.x = 1.05f, .y = 1.05f}).ping_pong().then("animationStart");
+  if (a == 1 && !smallBusSent) {
+    smallBusSent = true;
+    world().call(object(), "SmallBusCome");
+  }
+}
+
+void MainMenu::SmallBusCome() {
+  play(*BusSound);
+  move_to(*SmallBus, {.x = 0.27f, .y = 1.15f}).then("RepairTextCome");
+}
+
+void MainMenu::RepairTextCome() {
+  Component::start(thingsComeSound());
+  move_to(*Repairtext, {.x = 0.3f}).then("SmallBoyCome");
+}
+
+void MainMenu::SmallBoyCome() { move_to(*SmallBoy, {.x = -4.3f}).delay(0.5).then("DirtyBusCome"); }
+
+void MainMenu::DirtyBusCome() { scale_to(*CleanBus, {.x = 1, .y = 1}).delay(0.2).then("crack1"); }
+
+void MainMenu::crack1() {
+  play(*MirrorSound);
+  Component::start(Mirr());
+}
+
+void MainMenu::FrontBoyCome() {
+  move_along(*Cleaner, "CleanerPath").time(9).ease(Ease::Linear).ping_pong();
+  burst(*bubbleParticals);
+  move_to(*ToolGirl, {.y = -1.8f}).delay(0.4).then("PipeCome");
+}
+
+void MainMenu::PipeCome() {
+  ToolGirl->play_animation();
+  move_to(*Pipe, {.x = -0.59f}).delay(0.4).then("BusComefun");
+}
+
+void MainMenu::BusComefun() {
+  burst(*PipeParticals);
+  burst(*waterParticals);
+  play(*BusSound);
+  move_to(*BusCome, {.x = 2.8f, .y = -1.6f}).delay(0.3).then("pausebttnfun");
+}
+
+void MainMenu::pausebttnfun() { move_to(*Pausebttn, {.x = 4.42f}).delay(0.3).then("Stopbttnfun"); }
+
+void MainMenu::Stopbttnfun() { move_to(*StopBttn, {.x = 3.84f}).delay(0.3).then("Playbttnfun"); }
+
+void MainMenu::Playbttnfun() { scale_to(*playbutton, {.x = 1, .y = 1}).delay(0.3).then("Moregamelikebutton"); }
+
+void MainMenu::Moregamelikebutton() {
+  if (playbutton->hit_area) playbutton->hit_area->w = playbutton->hit_area->h = 1;
+  playbutton->add<ScaleBtnEffect>();
+  scale_to(*likebutton, {.x = 1, .y = 1}).delay(0.3);
+}
+
+// ---------------------------------------------------------------- timed sequences
+
+eng::Sequence MainMenu::thingsComeSound() {
+  co_await eng::wait(1);
+  play(*ThingComeSound);
+}
+
+eng::Sequence MainMenu::OpenComeSound() {
+  co_await eng::wait(0.2);
+  play(*OpenSound);
+}
+
+eng::Sequence MainMenu::Mirr() {
+  co_await eng::wait(0.2);
+  for (eng::ObjRef* crack : {&Crack1, &Crack2, &Crack3, &Crack4}) {
+    (*crack)->set_alpha(1);
+    co_await eng::wait(1);
+  }
+  DirtyBus->set_alpha(1);
+  co_await eng::wait(2);
+  world().call(object(), "FrontBoyCome");
+  Component::start(BusDirt());
+}
+
+// The dirt fades out in four steps over 8 s, stays away for 3 s and is back at once, for ever.
+eng::Sequence MainMenu::BusDirt() {
+  for (;;) {
+    for (const float alpha : {0.75f, 0.5f, 0.25f, 0.0f}) {
+      co_await eng::wait(2);
+      DirtyBus->set_alpha(alpha);
+    }
+    co_await eng::wait(3);
+    DirtyBus->set_alpha(1);
+  }
+}
+
+}  // namespace game

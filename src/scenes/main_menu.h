@@ -1,0 +1,75 @@
+// Scene 0, the title: an animated intro of about 23 s builds the picture piece by piece, ending
+// with the play button; two small buttons open the store pages.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "core/scene_controller.h"
+
+namespace game {
+
+// The two store pages. The path is fixed here; settings give only the address's base and the id.
+inline constexpr const char* kDeveloperPagePath = "/store/apps/developer?id=";
+inline constexpr const char* kGamePagePath = "/store/apps/details?id=";
+
+// Percent-encodes every byte except the unreserved characters A-Z a-z 0-9 - . _ ~.
+std::string percent_encode(const std::string& text);
+// True for exactly "https://host", host being dot-separated labels of letters, digits and
+// inner hyphens: no user, port, path, query or fragment can ride along.
+bool is_plain_https_base(const std::string& base);
+// base + fixed path + encoded id, or nothing when the base is not a plain https address.
+std::optional<std::string> store_url(const std::string& base, const char* path, const std::string& id);
+
+class MainMenu : public SceneController {
+ public:
+  const char* type_name() const override { return "MainMenu"; }
+  void describe(eng::Fields& f) override;
+  void created() override;
+  void start() override;
+
+  void StartGame();
+  void moreGameAction();
+  void rateUsAction();
+
+  // The intro chain; each step is the completion routine of the tween before it.
+  void Come1();
+  void SchooltextCome();
+  void BustextCome();
+  void animationStart();
+  void animationStart2();
+  void SmallBusCome();
+  void RepairTextCome();
+  void SmallBoyCome();
+  void DirtyBusCome();
+  void crack1();
+  void FrontBoyCome();
+  void PipeCome();
+  void BusComefun();
+  void pausebttnfun();
+  void Stopbttnfun();
+  void Playbttnfun();
+  void Moregamelikebutton();
+
+  int counter() const { return a; }
+
+ private:
+  eng::Sequence Wait();
+  eng::Sequence thingsComeSound();
+  eng::Sequence OpenComeSound();
+  eng::Sequence Mirr();
+  eng::Sequence BusDirt();
+  void open_store(const char* path, const std::string& id);
+
+  eng::ObjRef UpperBanner, Schooltext, Bustext, SmallBus, Repairtext, SmallBoy, CleanBus, Cleaner, DirtyBus,
+      ToolGirl, Pipe, PipeParticals, BusCome, BusSound, StopBttn, Pausebttn, ThingComeSound, waterParticals,
+      bubbleParticals, playbutton, likebutton, PlaySound, OpenSound, MirrorSound, Crack1, Crack2, Crack3, Crack4;
+  int a = 0;
+  // Both pulse loops end a half in the same frame two seconds after they begin, and the first
+  // title part's loop is served first, so `a` is still 1 at a second animationStart2: the small
+  // bus must still come only once.
+  bool smallBusSent = false;
+
+  std::string storeBase, developerId, gameId;
+};
+
+}  // namespace game

@@ -1,0 +1,36 @@
+// Scene 1, bus selection: three buses on one row, two arrows slide the row by one bus with
+// spinning wheels; the bus in view is the chosen bus at once.
+#pragma once
+#include <array>
+
+#include "core/scene_controller.h"
+
+namespace game {
+
+class selectionsecne : public SceneController {
+ public:
+  const char* type_name() const override { return "selectionsecne"; }
+  void describe(eng::Fields& f) override;
+  void created() override;
+  void start() override;
+
+  void active1();
+  void active2();
+  void StopRotation();
+  void Nextbttn();
+  void Backbttn();
+
+  // Row positions that put bus 1, 2 or 3 in view.
+  static constexpr float kRowForBus1 = -8, kRowForBus2 = 0, kRowForBus3 = 8;
+
+ private:
+  void slide(float row_x, int new_bus);
+  std::array<eng::ObjRef*, 6> wheels() {
+    return {&Bus1Tyr1, &Bus1Tyr2, &Bus2Tyr1, &Bus2Tyr2, &Bus3Tyr1, &Bus3Tyr2};
+  }
+
+  eng::ObjRef Partical, Buses, ButtnSound;
+  eng::ObjRef Bus1Tyr1, Bus1Tyr2, Bus2Tyr1, Bus2Tyr2, Bus3Tyr1, Bus3Tyr2;
+};
+
+}  // namespace game
