@@ -181,4 +181,183 @@ drag @Hammer to Rect
   EXPECT_EQ(scene_calls(r), (std::vector<std::string>{"HammerButtn", "HammerSet"}));
 }
 
+// ================================================================ scene 8: wiring
+
+// The wiring board driven by hand: points come from the live objects, so the checks follow the
+// scene file's layout.
+struct WiringBench {
+  app::Game game;
+  eng::World& w;
+  explicit WiringBench(void (*before)(game::GameManager&) = nullptr)
+      : game(options()), w(game.world()) {
+    if (before) before(game::GameManager::Instance());
+    game.begin();
+    frames(2);
+  }
+  static app::Options options() {
+    game::GameManager::ResetForNewRun();
+    app::Options o = no_ads();
+    o.scene = 8;
+    o.bus = 1;
+    o.headless = true;
+    o.seed = 1;
+    o.seconds = 3600;  // a headless game without a script would stop at once
+    return o;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) game.frame(kFrameTime);
+  }
+  eng::Object& obj(const char* name) { return *w.find(name); }
+  eng::Box drawn(const char* name) { return *obj(name).drawn_bounds(); }
+  eng::Vec2 centre(const char* name) { return drawn(name).centre(); }
+  void press(eng::Vec2 p) { w.pointer_press(p), frames(1); }
+  void move(eng::Vec2 p) { w.pointer_move(p), frames(1); }
+  void release() { w.pointer_release(), frames(1); }
+  void drag(eng::Vec2 from, eng::Vec2 to) { press(from), move(to), frames(2), release(); }
+  game::GameManager& gm() { return game::GameManager::Instance(); }
+};
+
+struct WireNames {
+  const char *end, *target, *hint;
+  bool game::GameManager::*picked;
+  bool game::GameManager::*done;
+};
+const WireNames kWireNames[4] = {
+    {"Rect1", "Rect2", "redwirehandy1", &game::GameManager::isBlackWire,
+     &game::GameManager::isBlackWireDone},
+    {"Rect3", "Rect4", "yellowwirehandy1", &game::GameManager::isBlackWire1,
+     &game::GameManager::isBlackWireDone1},
+    {"Rect5", "Rect6", "bluehandy1", &game::GameManager::isBlackWire2,
+     &game::GameManager::isBlackWireDone2},
+    {"Rect7", "Rect8", "greenhandy1", &game::GameManager::isBlackWire3,
+     &game::GameManager::isBlackWireDone3},
+};
+
+// Wires mended in a different order for each bus; the panel comes only after the fourth.
+class Wiring : public ::testing::TestWithParam<int> {};
+
+TEST_P(Wiring, AnyOrderFinishesAfterTheFourthWire) {
+  const int bus = GetParam();
+  const std::vector<std::vector<int>> orders{{0, 1, 2, 3}, {3, 1, 0, 2}, {2, 3, 1, 0}};
+  std::string script = "wait 0.3\n";
+  for (int i : orders[bus - 1])
+    script += std::string("drag ") + kWireNames[i].end + " to " + kWireNames[i].target + "\nsnapshot TaskSound\n";
+  script += "wait 2.1\nsnapshot NextBack\nstate\n";
+  const Trace r = play_script(8, bus, script, no_ads());
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(scene_calls(r), std::vector<std::string>(4, "complete")) << "once after every connection";
+
+  std::vector<double> successes;
+  for (auto& e : r.of("sound"))
+    if (e["object"] == "TaskSound" || e["object"] == "goodJob") successes.push_back(num(e["t"]));
+  ASSERT_EQ(successes.size(), 2u) << "both success sounds, once";
+  double last_complete = 0;
+  for (auto& e : r.of("call")) last_complete = num(e["t"]);
+  EXPECT_DOUBLE_EQ(successes[0], last_complete);
+  EXPECT_DOUBLE_EQ(successes[1], last_complete);
+
+  const auto panel = r.snapshot("NextBack");
+  EXPECT_NEAR(num(panel["position"][1]), 1.33, 1e-4);
+  const auto state = r.of("game").back();
+  EXPECT_EQ(state["isBlackWireDone"], nlohmann::json::array({true, true, true, true}));
+  EXPECT_EQ(state["isBlackWire"], nlohmann::json::array({false, false, false, false})) << "connecting clears them";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBus, Wiring, ::testing::Values(1, 2, 3));
+
+TEST(WiringDrag, AnEndOnlyConnectsToItsOwnTarget) {
+  WiringBench b;
+  b.drag(b.centre("Rect1"), b.centre("Rect4"));  // red end onto the yellow socket
+  b.drag(b.centre("Rect3"), b.centre("Rect2"));  // yellow end onto the red socket
+  EXPECT_FALSE(b.gm().isBlackWireDone);
+  EXPECT_FALSE(b.gm().isBlackWireDone1);
+  EXPECT_EQ(b.obj("redwire").alpha(), 0);
+  EXPECT_EQ(b.obj("yellowwire").alpha(), 0);
+  EXPECT_TRUE(b.gm().isBlackWire) << "picked up, just not connected";
+}
+
+TEST(WiringDrag, ThePointerNotTheDraggedEndMustReachTheTarget) {
+  WiringBench b;
+  const eng::Box end = b.drawn("Rect5"), target = b.drawn("Rect6");
+  // Grabbed near its left edge, the end hangs to the right of the pointer.
+  const eng::Vec2 grab{end.min_x + 0.05f, end.centre().y};
+  const float reach = end.centre().x - grab.x;
+  b.press(grab);
+  b.move({target.min_x - 0.05f, target.centre().y});  // the end is over the socket, the pointer is not
+  b.frames(3);
+  EXPECT_GT(b.obj("Rect5").world_position().x, target.min_x + reach - 0.1f);
+  EXPECT_FALSE(b.gm().isBlackWireDone2);
+  b.move({target.min_x + 0.05f, target.centre().y});
+  EXPECT_TRUE(b.gm().isBlackWireDone2);
+  EXPECT_EQ(b.obj("bluewire").alpha(), 1);
+  EXPECT_EQ(b.obj("blue1").alpha(), 0);
+  b.release();
+}
+
+TEST(WiringDrag, APressBesideTheDrawingDoesNotPickUpButAnEarlierPickUpStillCounts) {
+  WiringBench b;
+  const eng::Box end = b.drawn("Rect7");
+  const eng::Box hit = *b.obj("Rect7").hit_box();
+  ASSERT_GT(hit.max_x, end.max_x) << "the end can be grabbed a little beside its drawing";
+  const eng::Vec2 beside{(end.max_x + hit.max_x) / 2, end.centre().y};
+
+  b.drag(beside, b.centre("Rect8"));
+  EXPECT_FALSE(b.gm().isBlackWire3) << "grabbed, but not picked up";
+  EXPECT_FALSE(b.gm().isBlackWireDone3) << "so reaching the target does nothing";
+  EXPECT_EQ(b.obj("electric4").alpha(), 0);
+
+  // A real pick-up, let go halfway: spark, hint and sound stop, the wire stays picked up.
+  b.press(end.centre());
+  EXPECT_EQ(b.obj("electric4").alpha(), 1);
+  EXPECT_TRUE(b.obj("electric4").animation->playing);
+  EXPECT_EQ(b.obj("greenhandy1").alpha(), 1);
+  b.move({0, 0});
+  b.release();
+  EXPECT_EQ(b.obj("electric4").alpha(), 0);
+  EXPECT_FALSE(b.obj("electric4").animation->playing);
+  EXPECT_EQ(b.obj("greenhandy1").alpha(), 0);
+  EXPECT_FALSE(b.w.is_playing(b.obj("wiressound")));
+  EXPECT_TRUE(b.gm().isBlackWire3);
+
+  b.drag(beside, b.centre("Rect8"));
+  EXPECT_TRUE(b.gm().isBlackWireDone3) << "the earlier pick-up lets a press beside the drawing connect";
+}
+
+TEST(WiringDrag, ComingBackClearsTheConnectionsButKeepsThePickUps) {
+  WiringBench b([](game::GameManager& g) {
+    g.isBlackWire1 = true;
+    g.isBlackWireDone1 = true;
+    g.isBlackWireDone2 = true;
+  });
+  EXPECT_FALSE(b.gm().isBlackWireDone1);
+  EXPECT_FALSE(b.gm().isBlackWireDone2);
+  EXPECT_TRUE(b.gm().isBlackWire1);
+  const eng::Box end = b.drawn("Rect3");
+  const eng::Box hit = *b.obj("Rect3").hit_box();
+  b.drag({(end.max_x + hit.max_x) / 2, end.centre().y}, b.centre("Rect4"));
+  EXPECT_TRUE(b.gm().isBlackWireDone1);
+}
+
+TEST(WiringDrag, YellowAndGreenHintsStayUpUntilLetGoRedAndBlueGoAtOnce) {
+  const bool stays[4] = {false, true, false, true};
+  for (int i = 0; i < 4; ++i) {
+    WiringBench b;
+    const WireNames& n = kWireNames[i];
+    b.press(b.centre(n.end));
+    b.move(b.centre(n.target));
+    ASSERT_TRUE(b.gm().*(n.done)) << n.end;
+    EXPECT_EQ(b.obj(n.hint).alpha(), stays[i] ? 1 : 0) << n.hint;
+    EXPECT_TRUE(b.w.tweens_of(b.obj(n.hint)).empty()) << n.hint << ": its motion stops";
+    if (i == 0) {
+      EXPECT_EQ(b.obj(n.hint).scale.x, 0) << "the red hint also shrinks away";
+    }
+    b.release();
+    EXPECT_EQ(b.obj(n.hint).alpha(), 0) << n.hint;
+    // Connected is final: a new press shows no spark.
+    b.press(b.centre(n.end));
+    EXPECT_EQ(b.obj(std::string("electric").append(1, char('1' + i)).c_str()).alpha(), 0);
+    b.release();
+  }
+}
+
 }  // namespace
