@@ -211,4 +211,228 @@ TEST_P(Interior, SortsWipesCleansTapsTheMirrorsAndOffersTheWayOn) {
 
 INSTANTIATE_TEST_SUITE_P(EachBus, Interior, ::testing::Values(1, 2, 3));
 
+// ---------------------------------------------------------------- the contact reactions
+
+// Stands in for the interior scene: records what the contact reactions ask of it.
+class FakeInner : public eng::Component, public game::TaskTools {
+ public:
+  const char* type_name() const override { return "FakeInner"; }
+  void describe(eng::Fields& f) override {
+    for (const char* r : {"KhapraSet", "boxNbasketSet"}) f.routine(r, [this, r] { routines.push_back(r); });
+  }
+  void Scalebuttoneffect(eng::Object&) override {}
+  void Scalebuttoneffectdestroy(eng::Object&) override {}
+  void drag(eng::Object&) override {}
+  void dragdestroy(eng::Object& o) override { dragdestroyed.push_back(o.name); }
+  std::vector<std::string> routines, dragdestroyed;
+};
+
+class LogLines : public eng::WorldObserver {
+ public:
+  void on_log(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+// One moving object with the contact reactions and the things it can touch, each far apart.
+struct ContactBench {
+  eng::World w;
+  LogLines log;
+  FakeInner* inner;
+  eng::Object* mover;
+  std::map<std::string, eng::Vec3> at;
+  int drops = 0;
+
+  explicit ContactBench(const char* mover_name, float stain_alpha) {
+    w.set_observer(&log);
+    inner = &w.create("InnerSecne").add<FakeInner>();
+    w.create("DropSound").sound = eng::SoundSource{.clip = "drop"};
+    float x = 10;
+    for (const char* name : {"Basket", "Daba", "Color8", "Child3"}) {
+      eng::Object& o = w.create(name);
+      o.position = {x, 0, 0};
+      o.contact_area = eng::Area{};
+      o.sprite = eng::Sprite{};
+      at[name] = o.position;
+      x += 10;
+    }
+    w.find("Color8")->set_alpha(stain_alpha);
+    mover = &w.create(mover_name);
+    mover->sprite = eng::Sprite{};
+    mover->contact_area = eng::Area{};
+    mover->add<game::CollisionScript>();
+    step();
+  }
+  void step() {
+    w.step(kFrame);
+    for (auto& e : w.take_sound_events()) drops += e.kind == eng::SoundEvent::Play && e.clip == "drop";
+  }
+  // One touch: onto the target for a frame, then away again.
+  void touch(const std::string& name) {
+    mover->position = at.at(name);
+    step();
+    mover->position = {0, 0, 0};
+    step();
+  }
+};
+
+struct ContactCase {
+  const char* what;
+  const char* mover;
+  int objectpick, check, check2;
+  float stain_alpha;
+  std::vector<std::string> touches;
+  int check_after, check2_after, drops;
+  std::vector<std::string> routines, put_away;
+  bool mover_hidden, stain_hidden;
+};
+
+const ContactCase kContactCases[] = {
+    {"an apple carried into the box stays in the hand", "Apple1", 1, 0, 0, 1, {"Daba"}, 0, 0, 1, {}, {}, false, false},
+    {"an apple carried across the box and then into the basket is put away", "Apple1", 1, 0, 0, 1, {"Daba", "Basket"},
+     1, 0, 2, {}, {"Apple1"}, true, false},
+    {"the thirteenth item put away ends the sorting", "Cigarette", 13, 12, 0, 1, {"Basket"}, 13, 0, 1, {"boxNbasketSet"},
+     {"Cigarette"}, true, false},
+    {"a can goes into the box", "Cann31", 6, 3, 0, 1, {"Basket", "Daba"}, 4, 0, 2, {}, {"Cann31"}, true, false},
+    {"touching the parked containers after the sorting only makes the sound", "Khapra", 13, 13, 8, 1, {"Basket", "Daba"},
+     13, 8, 2, {}, {}, false, false},
+    {"the eighth stain wiped away ends the wiping in the same touch", "Khapra", 0, 13, 7, 0.05f, {"Color8"}, 13, 8, 1,
+     {"KhapraSet"}, {}, false, true},
+    {"a full stain is still there after nineteen touches", "Khapra", 0, 0, 0, 1, std::vector<std::string>(19, "Color8"),
+     0, 0, 0, {}, {}, false, false},
+    {"a full stain is gone on the twentieth touch", "Khapra", 0, 0, 0, 1, std::vector<std::string>(20, "Color8"), 0, 1,
+     1, {}, {}, false, true},
+    {"a child touched by the bus turns see-through", "Bus", 0, 0, 0, 1, {"Child3"}, 0, 0, 0, {}, {}, false, false},
+};
+
+class ContactReactions : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(ContactReactions, FollowTheRules) {
+  const ContactCase& c = GetParam();
+  game::GameManager::ResetForNewRun();
+  auto& gm = game::GameManager::Instance();
+  gm.objectpick = c.objectpick, gm.check = c.check, gm.check2 = c.check2;
+  ContactBench b(c.mover, c.stain_alpha);
+  for (const std::string& t : c.touches) b.touch(t);
+
+  EXPECT_EQ(gm.check, c.check_after);
+  EXPECT_EQ(gm.check2, c.check2_after);
+  EXPECT_EQ(b.drops, c.drops) << "drop sounds";
+  EXPECT_EQ(b.inner->routines, c.routines);
+  EXPECT_EQ(b.inner->dragdestroyed, c.put_away);
+  EXPECT_EQ(!b.mover->active_self(), c.mover_hidden);
+  EXPECT_EQ(!b.w.find_any("Color8")->active_self(), c.stain_hidden);
+  EXPECT_EQ(b.log.lines, c.touches) << "one log line per contact, naming what was touched";
+  eng::Object& child = *b.w.find_any("Child3");
+  const bool touched_child = std::find(c.touches.begin(), c.touches.end(), "Child3") != c.touches.end();
+  EXPECT_EQ(child.alpha(), touched_child ? 0.0f : 1.0f);
+  EXPECT_TRUE(child.active_self()) << "a child is made transparent, never hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ContactReactions, ::testing::ValuesIn(kContactCases),
+                         [](const ::testing::TestParamInfo<ContactCase>& i) { return "Case" + std::to_string(i.index); });
+
+// ---------------------------------------------------------------- scene 3, the accident
+
+namespace accident {
+
+struct BusNames {
+  const char* bus;
+  const char* wheel;
+  std::vector<const char*> cracks;
+};
+
+const BusNames& names(int bus) {
+  static const BusNames all[3] = {
+      {"Bus", "tyre1", {"Crack1", "Crack12", "Crack13", "Crack14", "Crack15", "Crack16", "Crack17", "Crack18", "Crack19"}},
+      {"Bus2", "tyre21", {"Crack21", "Crack22", "Crack23", "Crack24", "Crack25", "Crack26", "Crack27", "Crack28"}},
+      {"Bus3", "tyre3", {"Crack31", "Crack32", "Crack33", "Crack34", "Crack35", "Crack36", "Crack37"}},
+  };
+  return all[bus - 1];
+}
+
+std::string watch_script(int bus) {
+  const BusNames& n = names(bus);
+  std::ostringstream s;
+  s << "wait 3.75\nsnapshot Duzz\nsnapshot " << n.cracks.front() << "\nwait 0.5\nsnapshot Duzz\n";
+  s << "wait 1.5\nsnapshot " << n.bus << "\nsnapshot " << n.wheel << "\nsnapshot Truck\n";
+  s << "wait 3\nsnapshot " << n.bus << "\nsnapshot " << n.wheel << "\nsnapshot Truck\n";
+  for (const char* c : n.cracks) s << "snapshot " << c << "\n";
+  s << "until-scene 4 13\n";
+  return s.str();
+}
+
+double first_time(const Run& r, const std::string& kind, const std::string& key, const std::string& value) {
+  for (auto& e : r.of(kind))
+    if (e[key] == value) return e["t"];
+  return -1;
+}
+
+double scene_time(const Run& r, int index) {
+  for (auto& e : r.of("scene"))
+    if (e["index"] == index) return e["t"];
+  return -1;
+}
+
+// A content folder with the real catalogues and scene 4 and our own scene 3.
+struct ScratchContent {
+  fs::path dir;
+  explicit ScratchContent(const fs::path& scene3) {
+    dir = fs::temp_directory_path() / ("bw_cleaning_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    const fs::path real = BW_CONTENT_DIR;
+    for (const char* part : {"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"})
+      if (fs::exists(real / part)) fs::create_symlink(real / part, dir / part);
+    for (auto& e : fs::directory_iterator(real / "scenes"))
+      if (e.path().filename().string().rfind("04-", 0) == 0) fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
+    fs::copy_file(scene3, dir / "scenes" / "03-story_end.json");
+  }
+  ~ScratchContent() { fs::remove_all(dir); }
+};
+
+}  // namespace accident
+
+class Accident : public ::testing::TestWithParam<int> {};
+
+TEST_P(Accident, TheTruckMeetsTheBusWhenTheCrashSoundsAndTheWashFollowsAt12s) {
+  const int bus = GetParam();
+  const auto& n = accident::names(bus);
+  const auto r = play_script(3, bus, accident::watch_script(bus));
+  ASSERT_EQ(r.exit_code, 0);
+
+  const double crash_sound = accident::first_time(r, "sound", "object", "AccientSound");
+  const double contact = accident::first_time(r, "log", "text", "Truck");
+  EXPECT_NEAR(crash_sound, 3.5, 2 * kFrame);
+  EXPECT_NEAR(contact, crash_sound, 3 * kFrame) << "the crash sounds as the vehicles meet";
+
+  const auto dust = snapshots(r, "Duzz");
+  EXPECT_EQ(alpha_of(dust[0]), 1.0) << "dust right after the contact";
+  EXPECT_EQ(alpha_of(dust[1]), 0.0) << "and gone half a second later";
+  EXPECT_EQ(alpha_of(r.snapshot(n.cracks.front())), 0.0) << "no cracks while the dust is up";
+
+  const auto body = snapshots(r, n.bus), wheel = snapshots(r, n.wheel), truck = snapshots(r, "Truck");
+  EXPECT_EQ(body[0]["position"], body[1]["position"]) << "the bus has stopped";
+  EXPECT_EQ(wheel[0]["rotation"], wheel[1]["rotation"]) << "and so have its wheels";
+  EXPECT_LT(truck[1]["position"][0].get<double>(), truck[0]["position"][0].get<double>() - 4) << "the truck drives on";
+  for (const char* c : n.cracks) EXPECT_EQ(alpha_of(snapshots(r, c).back()), 1.0) << c;
+
+  EXPECT_NEAR(r.time_of("Next"), 12.0, 2 * kFrame);
+  EXPECT_NEAR(accident::scene_time(r, 4), 12.0, 2 * kFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBus, Accident, ::testing::Values(1, 2, 3));
+
+TEST(Accident, EndsAt12sEvenWhenTheVehiclesNeverTouch) {
+  accident::ScratchContent content(fs::path(BW_TEST_FIXTURES) / "cleaning" / "03-never-touch.json");
+  app::Options o;
+  o.content = content.dir.string();
+  const auto r = play_script(3, 1, "wait 5\nsnapshot Duzz\nsnapshot Bus\nuntil-scene 4 13\n", o);
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(accident::first_time(r, "log", "text", "Truck"), -1);
+  EXPECT_NEAR(accident::first_time(r, "sound", "object", "AccientSound"), 3.5, 2 * kFrame) << "the crash sound keeps time";
+  EXPECT_EQ(alpha_of(r.snapshot("Duzz")), 0.0);
+  EXPECT_GT(r.snapshot("Bus")["position"][0].get<double>(), -2.0) << "the bus drove on";
+  EXPECT_NEAR(accident::scene_time(r, 4), 12.0, 2 * kFrame);
+}
+
 }  // namespace
