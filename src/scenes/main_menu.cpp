@@ -1,7 +1,5 @@
 #include "main_menu.h"
 
-#include <cctype>
-
 #include "ad_calls.h"
 #include "core/effects.h"
 
@@ -12,12 +10,17 @@ using eng::Need;
 
 // ---------------------------------------------------------------- store links
 
+namespace {
+// ASCII only, whatever the locale says.
+bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+}  // namespace
+
 std::string percent_encode(const std::string& text) {
   static const char* kHex = "0123456789ABCDEF";
   std::string out;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+    if (is_letter_or_digit(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -36,11 +39,10 @@ bool is_plain_https_base(const std::string& base) {
   size_t label = 0;  // length of the label being read
   char previous = '.';
   for (const char ch : host) {
-    const auto c = static_cast<unsigned char>(ch);
     if (ch == '.') {
       if (label == 0 || previous == '-') return false;
       label = 0;
-    } else if (std::isalnum(c) || (ch == '-' && label > 0)) {
+    } else if (is_letter_or_digit(ch) || (ch == '-' && label > 0)) {
       if (++label > 63) return false;
     } else {
       return false;
@@ -224,7 +226,9 @@ void MainMenu::Stopbttnfun() { move_to(*StopBttn, {.x = 3.84f}).delay(0.3).then(
 void MainMenu::Playbttnfun() { scale_to(*playbutton, {.x = 1, .y = 1}).delay(0.3).then("Moregamelikebutton"); }
 
 void MainMenu::Moregamelikebutton() {
-  if (playbutton->hit_area) playbutton->hit_area->w = playbutton->hit_area->h = 1;
+  eng::Area touch = playbutton->hit_area.value_or(eng::Area{});
+  touch.w = touch.h = 1;
+  playbutton->hit_area = touch;
   playbutton->add<ScaleBtnEffect>();
   scale_to(*likebutton, {.x = 1, .y = 1}).delay(0.3);
 }
