@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/effects.h"
+#include "input/dddddrag.h"
 #include "game_support.h"
 
 using testing_support::play_script;
@@ -183,22 +185,22 @@ drag @Hammer to Rect
 
 // ================================================================ scene 8: wiring
 
-// The wiring board driven by hand: points come from the live objects, so the checks follow the
-// scene file's layout.
-struct WiringBench {
+// A scene driven by hand: points come from the live objects, so the checks follow the scene
+// file's layout.
+struct SceneBench {
   app::Game game;
   eng::World& w;
-  explicit WiringBench(void (*before)(game::GameManager&) = nullptr)
-      : game(options()), w(game.world()) {
+  SceneBench(int scene, int bus, void (*before)(game::GameManager&) = nullptr)
+      : game(options(scene, bus)), w(game.world()) {
     if (before) before(game::GameManager::Instance());
     game.begin();
     frames(2);
   }
-  static app::Options options() {
+  static app::Options options(int scene, int bus) {
     game::GameManager::ResetForNewRun();
     app::Options o = no_ads();
-    o.scene = 8;
-    o.bus = 1;
+    o.scene = scene;
+    o.bus = bus;
     o.headless = true;
     o.seed = 1;
     o.seconds = 3600;  // a headless game without a script would stop at once
@@ -214,7 +216,13 @@ struct WiringBench {
   void move(eng::Vec2 p) { w.pointer_move(p), frames(1); }
   void release() { w.pointer_release(), frames(1); }
   void drag(eng::Vec2 from, eng::Vec2 to) { press(from), move(to), frames(2), release(); }
+  void tap(const char* name) { press(obj(name).hit_box()->centre()), release(); }
+  void wait(double seconds) { frames(static_cast<int>(seconds * 60 + 0.5)); }
   game::GameManager& gm() { return game::GameManager::Instance(); }
+};
+
+struct WiringBench : SceneBench {
+  explicit WiringBench(void (*before)(game::GameManager&) = nullptr) : SceneBench(8, 1, before) {}
 };
 
 struct WireNames {
@@ -357,6 +365,117 @@ TEST(WiringDrag, YellowAndGreenHintsStayUpUntilLetGoRedAndBlueGoAtOnce) {
     b.press(b.centre(n.end));
     EXPECT_EQ(b.obj(std::string("electric").append(1, char('1' + i)).c_str()).alpha(), 0);
     b.release();
+  }
+}
+
+// ================================================================ scene 9: the mirror
+
+const char* kMirrorRoutines[] = {"Bus1MirrorCome", "Bus2MirrorCome", "Bus3MirrorCome"};
+
+std::string whole_mirror_repair() {
+  return "wait 0.3\n"
+         "tap @CUtterBUttn\nwait 1.2\ndrag @Cutter to Rect\nwait 7\n"
+         "tap #GlueButtn\nwait 1.2\ndrag @Glue to Rect\nwait 6\n"
+         "tap #CleanerButtn\nwait 1.2\ndrag @Cleaner to Rect\nwait 12\n"
+         "snapshot NextBack\ntap #Backbttn\nwait 1.2\n";
+}
+
+class MirrorRepair : public ::testing::TestWithParam<int> {};
+
+TEST_P(MirrorRepair, CutsGluesAndCleansThenGoesBackWithAnAdJustBeforeLeaving) {
+  const int bus = GetParam();
+  const Trace r = play_script(9, bus, whole_mirror_repair(), no_ads());
+  ASSERT_EQ(r.exit_code, 0);
+  const std::vector<std::string> want{"CutterButtn", "cutterSet", kMirrorRoutines[bus - 1], "GlueButtn", "GlueSet",
+                                      "CleanerbuttnStart", "CleanerButtn", "CleanSet", "Cleanerend", "Backbttn"};
+  EXPECT_EQ(scene_calls(r), want);
+  const double tol = 2 * kFrameTime;
+  EXPECT_NEAR(r.time_of(kMirrorRoutines[bus - 1]) - r.time_of("cutterSet"), 6.5, tol);
+  EXPECT_NEAR(r.time_of("CleanerbuttnStart") - r.time_of("GlueSet"), 5.5, tol);
+  EXPECT_NEAR(r.time_of("Cleanerend") - r.time_of("CleanSet"), 9.5, tol);
+  EXPECT_NEAR(num(r.snapshot("NextBack")["position"][1]), 1.33, 1e-4);
+
+  // Back waits a second, asks the second network for a full-screen ad and leaves in that step.
+  double loaded = -1, ad = -1;
+  for (auto& e : r.events) {
+    if (e["event"] == "scene" && e["index"] == 8) loaded = num(e["t"]);
+    if (e["event"] == "ad" && e["network"] == "secondary" && num(e["t"]) > r.time_of("Backbttn")) ad = num(e["t"]);
+  }
+  EXPECT_NEAR(loaded - r.time_of("Backbttn"), 1.0, tol);
+  EXPECT_DOUBLE_EQ(ad, loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBus, MirrorRepair, ::testing::Values(1, 2, 3));
+
+// Drags a tool from where it waits onto the bus, a frame at a time, until its drag controller
+// lets go of it; returns the game time of that frame.
+double drag_until_taken_over(SceneBench& b, const char* tool) {
+  eng::Object& t = b.obj(tool);
+  const eng::Vec2 from = t.hit_box()->centre(), to = b.centre("Rect");
+  b.press(from);
+  for (int i = 1; i <= 60 && t.get<game::DDDDDrag>(); ++i) {
+    const float k = i / 60.0f;
+    b.move({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+  }
+  const double at = b.w.time();
+  b.release();
+  return at;
+}
+
+std::vector<eng::Vec2> positions_at(SceneBench& b, const char* tool, double since, const std::vector<double>& offsets) {
+  std::vector<eng::Vec2> out;
+  for (double dt : offsets) {
+    while (b.w.time() + 1e-9 < since + dt) b.frames(1);
+    const eng::Vec3 p = b.obj(tool).world_position();
+    out.push_back({p.x, p.y});
+  }
+  return out;
+}
+
+TEST_P(MirrorRepair, TheGlueFollowsTheCuttersPathAndTheNewMirrorComesWithTheGlueButton) {
+  const int bus = GetParam();
+  SceneBench b(9, bus);
+  const std::string n = std::to_string(bus);
+  const auto* path = b.w.path("bus" + n + "cut");
+  ASSERT_NE(path, nullptr);
+  // The tool reaches the k-th named point after k of the path's segments, at an even pace.
+  std::vector<double> at_points;
+  for (size_t k = 1; k <= path->size(); ++k) at_points.push_back(3.0 * k / path->size());
+
+  b.tap("CutterButton");
+  b.wait(1.2);
+  eng::Object* indication = b.w.find_any("Bus" + n + "indication");
+  ASSERT_NE(indication, nullptr);
+  EXPECT_FALSE(indication->active());
+  b.press(b.obj("Cutter").hit_box()->centre());
+  b.release();
+  EXPECT_TRUE(indication->active()) << "pressing the cutter shows where it will cut, and it stays";
+  const double cut = drag_until_taken_over(b, "Cutter");
+  EXPECT_FALSE(indication->active()) << "until the cutter reaches the bus";
+  const auto cutter = positions_at(b, "Cutter", cut, at_points);
+
+  // The broken mirror slides away; the new one appears as the glue button starts to pulse.
+  eng::Object& glue_button = b.obj("GlueButton");
+  eng::Object* fresh = b.w.find_any("mirror" + n + "set");
+  ASSERT_NE(fresh, nullptr);
+  while (!fresh->active() && b.w.time() < cut + 8) {
+    EXPECT_FALSE(glue_button.button->enabled);
+    b.frames(1);
+  }
+  ASSERT_TRUE(fresh->active());
+  EXPECT_TRUE(glue_button.button->enabled);
+  EXPECT_NE(glue_button.get<game::ScaleBtnEffect>(), nullptr);
+  EXPECT_NEAR(b.obj(("mirror" + n).c_str()).world_position().x, 10, 1e-3) << "the old one has gone all the way";
+
+  b.tap("GlueButton");
+  b.wait(1.2);
+  const double glued = drag_until_taken_over(b, "Glue");
+  const auto glue = positions_at(b, "Glue", glued, at_points);
+  for (size_t k = 0; k < path->size(); ++k) {
+    EXPECT_NEAR(glue[k].x, (*path)[k].x, 0.03) << k;
+    EXPECT_NEAR(glue[k].y, (*path)[k].y, 0.03) << k;
+    EXPECT_NEAR(glue[k].x, cutter[k].x, 0.03) << k;
+    EXPECT_NEAR(glue[k].y, cutter[k].y, 0.03) << k;
   }
 }
 
