@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <map>
 #include <sstream>
 
 #include "core/game_manager.h"
@@ -114,8 +114,8 @@ TEST_P(SecondWash, WashesWipesAndReachesThePanel) {
   EXPECT_TRUE(y < stroke.first.y && y > stroke.down_to) << "half-way down the stroke, at " << y;
 
   // Overlays last until the end of the down stroke.
-  const std::string crack_name = bus == 1 ? "Bus1CrackLayer" : bus == 2 ? "Bus2CrackLayer" : "Bus3CrackLayer";
-  const std::string dust_name = bus == 1 ? "Bus1DustLayer" : bus == 2 ? "Bus2DustLayer" : "Bus3DustLayer";
+  const std::string crack_name = "Bus" + std::to_string(bus) + "CrackLayer";
+  const std::string dust_name = "Bus" + std::to_string(bus) + "DustLayer";
   EXPECT_TRUE(snapshots(r, crack_name).front()["active"].get<bool>()) << "still cracked during the stroke";
   EXPECT_FALSE(snapshots(r, crack_name).back()["active"].get<bool>());
   EXPECT_FALSE(r.snapshot(dust_name)["active"].get<bool>());
