@@ -479,4 +479,27 @@ TEST_P(MirrorRepair, TheGlueFollowsTheCuttersPathAndTheNewMirrorComesWithTheGlue
   }
 }
 
+// ================================================================ leaving the repair scenes
+
+struct Leave {
+  int scene;
+  const char* routine;
+  int to;
+  double wait;
+};
+
+TEST(RepairNavigation, NextWaitsTwoSecondsBackOneAndTheMirrorSceneOneEitherWay) {
+  const Leave cases[] = {{5, "Nextbttn", 6, 2}, {5, "Backbttn", 4, 1}, {8, "Nextbttn", 9, 2},
+                         {8, "Backbttn", 7, 1}, {9, "Nextbttn", 10, 1}};
+  for (const Leave& c : cases) {
+    const std::string script = std::string("wait 0.3\ntap #") + c.routine + "\nuntil-scene " + std::to_string(c.to) + " 5\n";
+    const Trace r = play_script(c.scene, 1, script, no_ads());
+    ASSERT_EQ(r.exit_code, 0) << c.scene << " " << c.routine;
+    double loaded = -1;
+    for (auto& e : r.of("scene"))
+      if (e["index"] == c.to) loaded = num(e["t"]);
+    EXPECT_NEAR(loaded - r.time_of(c.routine), c.wait, 2 * kFrameTime) << c.scene << " " << c.routine;
+  }
+}
+
 }  // namespace
