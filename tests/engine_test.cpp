@@ -349,6 +349,15 @@ TEST(Pointer, ButtonFiresOnReleaseOverItselfOnlyWhileEnabled) {
   EXPECT_EQ(r.calls.size(), 1u);
 }
 
+TEST(Pointer, AHitAreaOfNoSizeIsNeverHit) {
+  World w;
+  Object& a = pressable(w, "a", 0, 0);
+  a.hit_area = Area{0, 0, 0, 0};
+  w.pointer_press({0, 0});  // exactly on the empty box
+  w.step(kFrame);
+  EXPECT_EQ(a.get<Dragger>()->downs, 0);
+}
+
 TEST(Pointer, ModalRootBlocksTheScene) {
   World w;
   Object& a = pressable(w, "a", 0, 0);

@@ -261,7 +261,7 @@ TEST(StoreLinks, LogThenOpenTheStorePageWithoutLeavingTheTitle) {
   p.tap("RateButton");
   p.until(27.0);
   ASSERT_EQ(p.heard.urls.size(), 2u);
-  EXPECT_EQ(p.heard.urls[0].what, "https://play.google.com/store/apps/developer?id=School%2BBus%2BWorkshop%2BStudio");
+  EXPECT_EQ(p.heard.urls[0].what, "https://play.google.com/store/apps/developer?id=School%20Bus%20Workshop%20Studio");
   EXPECT_EQ(p.heard.urls[1].what, "https://play.google.com/store/apps/details?id=com.schoolbusworkshop.game");
   auto more = Heard::times(p.heard.logs, "More Button press");
   auto rate = Heard::times(p.heard.logs, "rateUs Button press");

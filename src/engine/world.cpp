@@ -361,7 +361,8 @@ Object* World::hit_test(Vec2 p) const {
     if (!o->hit_area || !o->active()) continue;
     if (Object* root = modal_.get(); root && !below(*o, root)) continue;
     auto box = o->hit_box();
-    if (!box || !box->contains(p.x, p.y)) continue;
+    // A hit area of no size is never hit: content uses it for a button that is not ready yet.
+    if (!box || box->width() <= 0 || box->height() <= 0 || !box->contains(p.x, p.y)) continue;
     if (!best) {
       best = o.get();
       continue;
