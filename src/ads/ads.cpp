@@ -1,5 +1,6 @@
 #include "ads.h"
 
+#include "admob_native.h"
 #include "google_admob_controller.h"
 #include "overlay.h"
 #include "primary_network.h"
@@ -11,6 +12,7 @@ namespace game::ads {
 void register_ad_components(eng::Registry& registry) {
   registry.add<GoogleAdMobController>();
   registry.add<AdCard>();
+  registry.add<AdmobNative>();
 }
 
 void configure(bool offline, bool headless_auto_close) { sim::set_modes(offline, headless_auto_close); }

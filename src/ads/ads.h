@@ -8,7 +8,7 @@
 
 namespace game::ads {
 
-// GoogleAdMobController and the card component of full-screen ads.
+// GoogleAdMobController, the card component of full-screen ads and the native ad panel.
 void register_ad_components(eng::Registry& registry);
 
 // offline (--ads off): every load of both networks fails as offline.

@@ -17,6 +17,7 @@ struct State {
   bool initialized = false;
   RequestConfiguration config;
   std::vector<AdRequest> requests;
+  std::optional<NativeAdContent> served_native;
 };
 
 State& state() {
@@ -222,6 +223,71 @@ void RewardedInterstitialAd::show(std::function<void(const Reward&)> user_earned
                on_ad_did_dismiss_full_screen_content.raise(*this, {});
              },
              [this] { on_ad_failed_to_present_full_screen_content.raise(*this, {"another ad is showing"}); });
+}
+
+// ---------------------------------------------------------------- native ads
+
+NativeAdContent test_native_ad() {
+  if (state().served_native) return *state().served_native;
+  return {{"ads", "native_icon"},
+          {"ads", "native_choices"},
+          {{"ads", "native_picture"}},
+          "Test Ad: Happy Paint Set",
+          "Open",
+          "Test Advertiser"};
+}
+
+void serve_test_native_ad(NativeAdContent content) { state().served_native = std::move(content); }
+
+bool NativeAd::register_one(Part part, eng::Object& o, bool fits) {
+  if (!fits) return false;
+  registrations_.push_back({part, {eng::ObjRef(o)}});
+  return true;
+}
+
+bool NativeAd::register_icon_image_object(eng::Object& o) { return register_one(Part::Icon, o, o.image.has_value()); }
+
+bool NativeAd::register_ad_choices_logo_object(eng::Object& o) {
+  return register_one(Part::AdChoicesLogo, o, o.image.has_value());
+}
+
+bool NativeAd::register_headline_text_object(eng::Object& o) {
+  return register_one(Part::Headline, o, o.text.has_value());
+}
+
+bool NativeAd::register_call_to_action_text_object(eng::Object& o) {
+  return register_one(Part::CallToAction, o, o.text.has_value());
+}
+
+bool NativeAd::register_advertiser_text_object(eng::Object& o) {
+  return register_one(Part::Advertiser, o, o.text.has_value());
+}
+
+int NativeAd::register_image_objects(const std::vector<eng::Object*>& objects) {
+  Registration r{Part::Images, {}};
+  for (eng::Object* o : objects)
+    if (o && o->image) r.objects.emplace_back(*o);
+  const int taken = static_cast<int>(r.objects.size());
+  if (taken > 0) registrations_.push_back(std::move(r));
+  return taken;
+}
+
+std::shared_ptr<AdLoader> AdLoader::Builder::build() const {
+  return std::shared_ptr<AdLoader>(new AdLoader(ad_unit_id_, native_));
+}
+
+void AdLoader::load_ad(const AdRequest& request) {
+  // The outcome holds the loader: a game that lets go of it still hears how the load ended.
+  auto self = std::static_pointer_cast<AdLoader>(shared_from_this());
+  if (!native_) {
+    state().requests.push_back(request);
+    fail_soon([self] { self->on_ad_failed_to_load.raise(*self, {"the loader asks for no ad format"}); });
+    return;
+  }
+  begin_load(request, [self](eng::World&, const sim::LoadOutcome& outcome) {
+    if (outcome.filled) self->on_native_ad_loaded.raise(*self, {std::make_shared<NativeAd>(test_native_ad())});
+    else self->on_ad_failed_to_load.raise(*self, {outcome.message});
+  });
 }
 
 }  // namespace game::ads::primary

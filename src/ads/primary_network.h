@@ -5,8 +5,8 @@
 // any other id finds no fill; offline, every load fails. Outcomes and ad events arrive only
 // during sim::pump (see simulation.h), never from inside the call that asked for them.
 //
-// Native ads will join this network as a loader next to the ad kinds below; they use the same
-// request, load outcome and queue.
+// Native ads come through an AdLoader configured for them; they use the same request, load
+// outcome and queue, and a served one carries the test native ad (see test_native_ad()).
 #pragma once
 #include <functional>
 #include <memory>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/object.h"
 #include "simulation.h"
 
 namespace game::ads::primary {
@@ -195,6 +196,99 @@ class RewardedInterstitialAd : public Ad {
 
  private:
   explicit RewardedInterstitialAd(std::string id) : Ad(std::move(id), "rewarded_interstitial") {}
+};
+
+// ---------------------------------------------------------------- native ads
+
+// An image of a native ad: a sprite of the catalogue.
+struct NativeImage {
+  std::string collection;
+  std::string name;
+  friend bool operator==(const NativeImage&, const NativeImage&) = default;
+};
+
+// Everything a native ad shows.
+struct NativeAdContent {
+  NativeImage icon;
+  NativeImage ad_choices_logo;
+  std::vector<NativeImage> images;
+  std::string headline;
+  std::string call_to_action;
+  std::string advertiser;
+};
+
+// The ad that served native loads deliver: a paint set drawn in the "ads" collection.
+NativeAdContent test_native_ad();
+// Tools and tests may serve another one until reset().
+void serve_test_native_ad(NativeAdContent content);
+
+class NativeAd {
+ public:
+  enum class Part { Images, Icon, AdChoicesLogo, Headline, CallToAction, Advertiser };
+  // Which objects the game said show a part of the ad, in the order it said so.
+  struct Registration {
+    Part part;
+    std::vector<eng::ObjRef> objects;
+  };
+
+  explicit NativeAd(NativeAdContent content) : content_(std::move(content)) {}
+  NativeAd(const NativeAd&) = delete;
+  NativeAd& operator=(const NativeAd&) = delete;
+
+  const NativeImage& get_icon_texture() const { return content_.icon; }
+  const NativeImage& get_ad_choices_logo_texture() const { return content_.ad_choices_logo; }
+  const std::vector<NativeImage>& get_image_textures() const { return content_.images; }
+  const std::string& get_headline_text() const { return content_.headline; }
+  const std::string& get_call_to_action_text() const { return content_.call_to_action; }
+  const std::string& get_advertiser_text() const { return content_.advertiser; }
+
+  // Image parts need objects with an image part, text parts objects with a text part; anything
+  // else is refused (false) and not recorded.
+  bool register_icon_image_object(eng::Object& o);
+  bool register_ad_choices_logo_object(eng::Object& o);
+  bool register_headline_text_object(eng::Object& o);
+  bool register_call_to_action_text_object(eng::Object& o);
+  bool register_advertiser_text_object(eng::Object& o);
+  // Returns how many of the objects were taken.
+  int register_image_objects(const std::vector<eng::Object*>& objects);
+  const std::vector<Registration>& registrations() const { return registrations_; }
+
+ private:
+  bool register_one(Part part, eng::Object& o, bool fits);
+  NativeAdContent content_;
+  std::vector<Registration> registrations_;
+};
+
+struct NativeAdEventArgs {
+  std::shared_ptr<NativeAd> native_ad;
+};
+
+// Loads ads of the formats it was built for; only native ads exist here.
+class AdLoader : public Ad {
+ public:
+  class Builder {
+   public:
+    explicit Builder(std::string ad_unit_id) : ad_unit_id_(std::move(ad_unit_id)) {}
+    Builder& for_native_ad() {
+      native_ = true;
+      return *this;
+    }
+    std::shared_ptr<AdLoader> build() const;
+
+   private:
+    std::string ad_unit_id_;
+    bool native_ = false;
+  };
+
+  Event<NativeAdEventArgs> on_native_ad_loaded;
+  Event<AdFailedToLoadEventArgs> on_ad_failed_to_load;
+  // The network keeps the loader until the outcome has been delivered, so callers may let go.
+  void load_ad(const AdRequest& request);
+  bool loads_native() const { return native_; }
+
+ private:
+  AdLoader(std::string id, bool native) : Ad(std::move(id), "native"), native_(native) {}
+  bool native_;
 };
 
 // Forgets every setting and every request seen (the ads themselves belong to their holders).
