@@ -1,0 +1,176 @@
+#include "frame_pack.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace web {
+
+namespace {
+
+constexpr double kResizeSettle = 0.3;  // seconds a new screen size holds before art is remade
+constexpr int kMaxSide = 4096;         // the longest bitmap side a canvas takes everywhere
+
+bool same_ignoring_case(const std::string& text, size_t at, const std::string& word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
+        std::tolower(static_cast<unsigned char>(word[i])))
+      return false;
+  return true;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+std::string substitute_colours(const std::string& svg,
+                               const std::vector<std::pair<std::string, std::string>>& colours) {
+  if (colours.empty()) return svg;
+  std::string out;
+  out.reserve(svg.size());
+  for (size_t i = 0; i < svg.size();) {
+    const std::pair<std::string, std::string>* hit = nullptr;
+    if (svg[i] == '#')
+      for (const auto& c : colours)
+        if (!c.first.empty() && same_ignoring_case(svg, i, c.first)) {
+          hit = &c;
+          break;
+        }
+    if (hit) {
+      out += hit->second;
+      i += hit->first.size();
+    } else {
+      out += svg[i++];
+    }
+  }
+  return out;
+}
+
+PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
+                      int max_side) {
+  const float zoom = std::max(def.width > 0 ? drawn_w / def.width : 1.0f,
+                              def.height > 0 ? drawn_h / def.height : 1.0f);
+  float bucket = 1;
+  while (bucket < 8 && zoom > bucket * 1.25f) bucket *= 2;
+  float w = def.width * pixels_per_unit * bucket, h = def.height * pixels_per_unit * bucket;
+  const float longest = std::max(w, h);
+  if (longest > static_cast<float>(max_side)) {
+    w *= max_side / longest;
+    h *= max_side / longest;
+  }
+  return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
+}
+
+FramePacker::FramePacker(std::string content_root, const eng::SpriteCatalog& catalog)
+    : root_(std::move(content_root)), catalog_(catalog) {}
+
+int FramePacker::sprite_id(const std::string& collection, const std::string& name) {
+  std::string key = collection + '/' + name;
+  if (auto it = sprite_ids_.find(key); it != sprite_ids_.end()) return it->second;
+  const int id = static_cast<int>(sprites_.size());
+  sprites_.emplace_back(collection, name);
+  defs_.push_back(catalog_.find(collection, name));
+  sprite_ids_.emplace(std::move(key), id);
+  return id;
+}
+
+// Texts are kept for the whole run: the game shows a handful of fixed labels.
+int FramePacker::text_id(const std::string& text) {
+  if (auto it = text_ids_.find(text); it != text_ids_.end()) return it->second;
+  const int id = static_cast<int>(texts_.size());
+  texts_.push_back(text);
+  text_ids_.emplace(text, id);
+  return id;
+}
+
+const std::string& FramePacker::svg(int id) {
+  if (auto it = svgs_.find(id); it != svgs_.end()) return it->second;
+  std::string text;
+  if (id >= 0 && id < static_cast<int>(defs_.size()) && defs_[id]) {
+    const eng::SpriteDef& def = *defs_[id];
+    auto file = files_.find(def.svg);
+    if (file == files_.end()) file = files_.emplace(def.svg, read_file(root_ + "/" + def.svg)).first;
+    text = substitute_colours(file->second, def.colours);
+  }
+  return svgs_.emplace(id, std::move(text)).first->second;
+}
+
+std::string FramePacker::sprite_name(int id) const {
+  if (id < 0 || id >= static_cast<int>(sprites_.size())) return "?";
+  return sprites_[id].first + "/" + sprites_[id].second;
+}
+
+// While the screen size keeps changing (a phone turning, a window edge dragged) the art already
+// made is scaled, and rasterised anew only once the size has held for a moment.
+void FramePacker::follow_screen(const eng::Camera& camera, double now) {
+  if (camera.screen_w != screen_w_ || camera.screen_h != screen_h_) {
+    screen_w_ = camera.screen_w;
+    screen_h_ = camera.screen_h;
+    size_changed_at_ = now;
+  }
+  const float ppu = camera.pixels_per_unit();
+  if (ppu == raster_ppu_) return;
+  if (raster_ppu_ > 0 && now - size_changed_at_ < kResizeSettle) return;
+  raster_ppu_ = ppu;
+  ++generation_;
+}
+
+const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
+                                            double now) {
+  follow_screen(camera, now);
+  const float ppu = camera.pixels_per_unit();
+  out_.assign(kHeaderFloats, 0);
+  out_.reserve(kHeaderFloats + items.size() * kFloatsPerItem);
+  int count = 0;
+  for (const eng::DrawItem& d : items) {
+    float f[kFloatsPerItem] = {};
+    const eng::Vec2 c = camera.world_to_screen(d.x, d.y);
+    f[kX] = c.x;
+    f[kY] = c.y;
+    f[kW] = d.w * ppu;
+    f[kH] = d.h * ppu;
+    // World rotation is counter-clockwise with y up; on the screen y points down.
+    f[kRotation] = -d.rotation;
+    f[kFlip] = static_cast<float>((d.flip_x ? 1 : 0) | (d.flip_y ? 2 : 0));
+    f[kR] = d.tint.r;
+    f[kG] = d.tint.g;
+    f[kB] = d.tint.b;
+    f[kA] = d.tint.a;
+    switch (d.kind) {
+      case eng::DrawItem::Sprite: {
+        const int id = sprite_id(d.collection, d.name);
+        if (!defs_[id]) continue;  // no such sprite: nothing to draw
+        const PixelSize size = raster_size(*defs_[id], d.w, d.h, raster_ppu_, kMaxSide);
+        f[kKind] = 0;
+        f[kId] = static_cast<float>(id);
+        f[kRasterW] = static_cast<float>(size.w);
+        f[kRasterH] = static_cast<float>(size.h);
+        break;
+      }
+      case eng::DrawItem::Dot:
+        f[kKind] = 1;
+        break;
+      case eng::DrawItem::Text:
+        f[kKind] = 2;
+        f[kId] = static_cast<float>(text_id(d.text));
+        f[kWrap] = d.w > 0 ? d.w * ppu : 0;
+        break;
+    }
+    out_.insert(out_.end(), f, f + kFloatsPerItem);
+    ++count;
+  }
+  out_[0] = static_cast<float>(count);
+  out_[1] = static_cast<float>(generation_);
+  return out_;
+}
+
+}  // namespace web

@@ -1,0 +1,78 @@
+// The draw list as the browser layer reads it: one block of floats in the module's memory, with
+// sprites and texts named by small numbers that the page looks up once.
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/draw.h"
+
+namespace web {
+
+// Floats per item and their meaning, in this order (the page reads the same layout).
+enum Field {
+  kKind,       // 0 sprite, 1 dot, 2 text
+  kId,         // sprite id or text id
+  kX, kY,      // centre on the screen, in canvas pixels
+  kW, kH,      // drawn size in canvas pixels
+  kRotation,   // degrees, clockwise on the screen
+  kFlip,       // bit 0: mirrored in x, bit 1: in y
+  kR, kG, kB, kA,
+  kRasterW, kRasterH,  // pixel size to rasterise the sprite at (0 for dots and texts)
+  kWrap,       // text wrap width in canvas pixels (0: none)
+  kFloatsPerItem
+};
+// The block starts with a header: item count, then the raster generation (it changes when the
+// screen scale the art is made for changes, so the page drops what it rasterised before).
+constexpr int kHeaderFloats = 2;
+
+// Applies a catalogue's colour substitutions in one pass, matching case-insensitively, so one
+// drawing yields every painted variant and a replacement is never replaced again.
+std::string substitute_colours(const std::string& svg,
+                               const std::vector<std::pair<std::string, std::string>>& colours);
+
+struct PixelSize {
+  int w = 0, h = 0;
+};
+
+// The size to rasterise a sprite at: its catalogue size on this screen, doubled while it is drawn
+// much larger (a zoomed bus stays crisp), capped so huge screens do not make huge bitmaps.
+PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
+                      int max_side);
+
+class FramePacker {
+ public:
+  FramePacker(std::string content_root, const eng::SpriteCatalog& catalog);
+
+  // Packs a frame. now_seconds is the page's clock, for the settle delay after a resize.
+  const std::vector<float>& pack(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
+                                 double now_seconds);
+  // The SVG text of a sprite id with its colour substitutions (empty if it has no art).
+  const std::string& svg(int sprite_id);
+  // "collection/name" of a sprite id, for messages.
+  std::string sprite_name(int sprite_id) const;
+  const std::string& text(int text_id) const { return texts_.at(text_id); }
+
+ private:
+  int sprite_id(const std::string& collection, const std::string& name);
+  int text_id(const std::string& text);
+  void follow_screen(const eng::Camera& camera, double now);
+
+  std::string root_;
+  const eng::SpriteCatalog& catalog_;
+  std::unordered_map<std::string, int> sprite_ids_;
+  std::vector<std::pair<std::string, std::string>> sprites_;  // id -> collection, name
+  std::vector<const eng::SpriteDef*> defs_;
+  std::unordered_map<int, std::string> svgs_;
+  std::unordered_map<std::string, std::string> files_;  // raw file text, shared by variants
+  std::unordered_map<std::string, int> text_ids_;
+  std::vector<std::string> texts_;
+  std::vector<float> out_;
+  int screen_w_ = 0, screen_h_ = 0;
+  double size_changed_at_ = 0;
+  float raster_ppu_ = 0;
+  int generation_ = 0;
+};
+
+}  // namespace web

@@ -1,0 +1,208 @@
+// The browser front end's module: the game, driven by the page (web/game.js) through the
+// functions below. The page owns the clock, the canvas, Web Audio and the pointer; this side
+// runs frames, packs the draw list and renders sound clips with the game's own synthesiser.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/script.h"
+#include "engine/synth.h"
+#include "frame_pack.h"
+
+namespace {
+
+// Calls into the page (web/game.js sets these up on Module before the game starts).
+EM_JS(void, js_sound, (int kind, double source, const char* clip, float volume, int loop), {
+  Module.bw.sound(kind, source, UTF8ToString(clip), volume, loop);
+});
+EM_JS(void, js_open_url, (const char* url), { Module.bw.openUrl(UTF8ToString(url)); });
+EM_JS(void, js_screenshot, (const char* file), { Module.bw.screenshot(UTF8ToString(file)); });
+
+// Screenshots a script asks for are taken by the page from the next frame it draws.
+class PageScreenshots : public app::FrameRenderer {
+ public:
+  bool save_png(const std::vector<eng::DrawItem>&, const eng::Camera&, const std::string& file) override {
+    js_screenshot(file.c_str());
+    return true;
+  }
+};
+
+struct Session {
+  PageScreenshots shots;
+  std::unique_ptr<app::Game> game;
+  std::unique_ptr<web::FramePacker> packer;
+  std::vector<std::string> clip_names;
+  std::vector<float> clip;  // the last clip rendered, until the page has copied it
+  int clip_rate = 44100;
+  bool clip_loop = false;
+  std::string message;
+  int exit_code = 0;
+};
+
+Session& session() {
+  static Session s;
+  return s;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+void fail(int code, const std::string& message) {
+  Session& s = session();
+  s.exit_code = code;
+  s.message = message;
+  std::fprintf(stderr, "busworkshop: %s\n", message.c_str());
+}
+
+void play_sound_events() {
+  Session& s = session();
+  for (const eng::SoundEvent& e : s.game->world().take_sound_events())
+    js_sound(e.kind == eng::SoundEvent::Play ? 0 : 1, static_cast<double>(e.source), e.clip.c_str(), e.volume,
+             e.loop ? 1 : 0);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game with command-line arguments, one a line (the page makes them from its
+// address). Returns the exit status of a failed start (2 for bad arguments or content), else 0.
+EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
+  Session& s = session();
+  std::vector<std::string> words = split_lines(args);
+  words.insert(words.begin(), "busworkshop");
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  const app::ParseResult parsed = app::parse_args(static_cast<int>(argv.size()), argv.data());
+  if (!parsed.options) {
+    fail(parsed.exit_code ? parsed.exit_code : 2, parsed.message);
+    return s.exit_code;
+  }
+  try {
+    s.game = std::make_unique<app::Game>(*parsed.options, &s.shots);
+    s.game->world().url_opener = [](const std::string& url) { js_open_url(url.c_str()); };
+    s.packer = std::make_unique<web::FramePacker>(s.game->content().root(), s.game->content().sprites());
+    for (const auto& [name, def] : s.game->content().sounds().all()) s.clip_names.push_back(name);
+    s.game->begin();
+    play_sound_events();
+  } catch (const eng::ContentError& e) {
+    s.game.reset();
+    fail(2, e.what());
+  } catch (const std::exception& e) {
+    s.game.reset();
+    fail(1, e.what());
+  }
+  return s.exit_code;
+}
+
+// One frame of dt seconds; returns 1 while the game goes on, 0 once it has finished.
+EMSCRIPTEN_KEEPALIVE int bw_frame(double dt) {
+  Session& s = session();
+  if (!s.game || s.game->finished()) return 0;
+  try {
+    s.game->frame(dt);
+    play_sound_events();
+  } catch (const std::exception& e) {
+    fail(1, e.what());
+    s.game.reset();
+    return 0;
+  }
+  return s.game->finished() ? 0 : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int bw_exit_code() {
+  Session& s = session();
+  return s.game ? s.game->exit_code() : s.exit_code;
+}
+EMSCRIPTEN_KEEPALIVE const char* bw_message() { return session().message.c_str(); }
+
+// The frame's draw list for a canvas of w x h pixels (see frame_pack.h for the layout).
+EMSCRIPTEN_KEEPALIVE const float* bw_draw(int w, int h, double now_seconds) {
+  Session& s = session();
+  if (!s.game) return nullptr;
+  eng::Camera& camera = s.game->camera();
+  camera.screen_w = w;
+  camera.screen_h = h;
+  return s.packer->pack(s.game->draw_list(), camera, now_seconds).data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* bw_sprite_svg(int id) { return session().packer->svg(id).c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* bw_sprite_name(int id) {
+  static std::string name;
+  name = session().packer->sprite_name(id);
+  return name.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* bw_text(int id) { return session().packer->text(id).c_str(); }
+EMSCRIPTEN_KEEPALIVE int bw_cursor_visible() {
+  Session& s = session();
+  return !s.game || s.game->world().cursor_visible();
+}
+
+// Pointer in canvas pixels.
+EMSCRIPTEN_KEEPALIVE void bw_press(float x, float y) {
+  if (session().game) session().game->press_screen(x, y);
+}
+EMSCRIPTEN_KEEPALIVE void bw_move(float x, float y) {
+  if (session().game) session().game->move_screen(x, y);
+}
+EMSCRIPTEN_KEEPALIVE void bw_release() {
+  if (session().game) session().game->release();
+}
+
+// Where a script target (Name, @Field, #Routine) is on the canvas, for the page's tests: writes
+// x, y into out and returns 1, or 0 when the target is not there.
+EMSCRIPTEN_KEEPALIVE int bw_target_point(const char* target, float* out) {
+  Session& s = session();
+  if (!s.game) return 0;
+  const std::optional<eng::Vec2> p = app::target_point(s.game->world(), target);
+  if (!p) return 0;
+  const eng::Vec2 c = s.game->camera().world_to_screen(p->x, p->y);
+  out[0] = c.x;
+  out[1] = c.y;
+  return 1;
+}
+EMSCRIPTEN_KEEPALIVE int bw_scene() {
+  Session& s = session();
+  return s.game ? s.game->world().scene_index() : -1;
+}
+
+// Sound clips: the page renders them one at a time and copies the samples into Web Audio.
+EMSCRIPTEN_KEEPALIVE int bw_clip_count() { return static_cast<int>(session().clip_names.size()); }
+EMSCRIPTEN_KEEPALIVE const char* bw_clip_name(int i) { return session().clip_names.at(i).c_str(); }
+// Renders clip i; returns its sample count (0 if it cannot be made). Samples: bw_clip_samples.
+EMSCRIPTEN_KEEPALIVE int bw_clip_render(int i) {
+  Session& s = session();
+  s.clip.clear();
+  if (!s.game || i < 0 || i >= static_cast<int>(s.clip_names.size())) return 0;
+  const eng::ClipDef* def = s.game->content().sounds().find(s.clip_names[i]);
+  if (!def) return 0;
+  try {
+    eng::synth::Clip clip = eng::synth::render(def->recipe, s.clip_rate);
+    s.clip = std::move(clip.samples);
+    s.clip_loop = clip.loop;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "busworkshop: the sound %s: %s\n", s.clip_names[i].c_str(), e.what());
+    s.clip.clear();
+  }
+  return static_cast<int>(s.clip.size());
+}
+EMSCRIPTEN_KEEPALIVE const float* bw_clip_samples() { return session().clip.data(); }
+EMSCRIPTEN_KEEPALIVE int bw_clip_rate() { return session().clip_rate; }
+EMSCRIPTEN_KEEPALIVE void bw_clip_free() { std::vector<float>().swap(session().clip); }
+
+}  // extern "C"
+
+// The module starts the game only when the page asks (bw_start), once content is in place.
+int main() { return 0; }
