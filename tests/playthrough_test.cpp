@@ -1,0 +1,314 @@
+// Whole games played headless from the title to the school run and round again, one script a
+// scene (tests/fixtures/playthrough/), with each run's own bus, tyre and colour choices filled in.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "core/game_manager.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// One trip through the scenes with one bus: two tyre and two colour choices in the tyre bay,
+// the second of each being the one the bus drives out with.
+struct Pass {
+  int bus;
+  int tyres[2];
+  int colours[2];
+};
+
+struct Playthrough {
+  const char* name;
+  Pass first;   // title to school run, then Replay
+  Pass second;  // selection to school run again, then Home
+  bool ads;
+};
+
+void PrintTo(const Playthrough& r, std::ostream* os) { *os << r.name; }
+
+// Every final choice differs from the bay's defaults (colour 2, tyre 1) and from the pass before.
+const Playthrough kRuns[] = {
+    {"Bus1ThenBus2", {1, {4, 9}, {7, 3}}, {2, {2, 6}, {5, 8}}, false},
+    {"Bus2ThenBus3", {2, {1, 7}, {1, 6}}, {3, {7, 3}, {4, 5}}, false},
+    {"Bus3ThenBus1", {3, {2, 8}, {8, 4}}, {1, {5, 2}, {2, 1}}, false},
+};
+const Playthrough kWithAds = {"Bus2ThenBus1WithAds", {2, {3, 5}, {6, 7}}, {1, {6, 4}, {3, 8}}, true};
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error("cannot read " + file.string());
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string fixture(int scene) {
+  for (auto& e : fs::directory_iterator(fs::path(BW_TEST_FIXTURES) / "playthrough")) {
+    const std::string file = e.path().filename().string();
+    if (e.path().extension() == ".script" && std::stoi(file.substr(0, 2)) == scene) return read(e.path());
+  }
+  throw std::runtime_error("no playthrough script for scene " + std::to_string(scene));
+}
+
+// The parts of the scene scripts that depend on the bus and the choices.
+std::map<std::string, std::string> blanks(const Pass& p, const std::string& leave) {
+  const int i = p.bus - 1;
+  // Selection starts at bus 2 every time; right goes towards bus 1, left towards bus 3.
+  const char* select[] = {"tap RightArrow\nwait 2.5", "wait 0.5", "tap LeftArrow\nwait 2.5"};
+  const char* panel[] = {"@Bus1Body", "@Bus2body", "@bus3body"};
+  const char* wheels[][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
+  return {{"select", select[i]},
+          {"panel", panel[i]},
+          {"tyre1", std::to_string(p.tyres[0])},
+          {"tyre2", std::to_string(p.tyres[1])},
+          {"colour1", std::to_string(p.colours[0])},
+          {"colour2", std::to_string(p.colours[1])},
+          {"body", "Bus" + std::to_string(p.bus)},
+          {"wheel1", wheels[i][0]},
+          {"wheel2", wheels[i][1]},
+          {"leave", leave}};
+}
+
+std::string fill(std::string text, const std::map<std::string, std::string>& values) {
+  for (auto& [key, value] : values)
+    for (size_t at; (at = text.find("{" + key + "}")) != std::string::npos;) text.replace(at, key.size() + 2, value);
+  if (text.find('{') != std::string::npos) throw std::runtime_error("a blank left unfilled in:\n" + text);
+  return text;
+}
+
+std::string pass_script(int from, const Pass& p, const std::string& leave) {
+  std::string out;
+  for (int scene = from; scene <= 12; ++scene) out += fill(fixture(scene), blanks(p, leave)) + "\n";
+  return out;
+}
+
+std::string whole_script(const Playthrough& r) {
+  return pass_script(0, r.first, "tap #Reply\nuntil-scene 1 10") +
+         pass_script(1, r.second, "tap #Home\nuntil-scene 0 10");
+}
+
+// What the run left behind: its trace, and what the world held when it ended.
+struct Result {
+  int exit_code = 0;
+  std::vector<json> events;
+  double game_seconds = 0;
+  int ad_controllers = 0, music_controllers = 0, music_objects = 0;
+  bool music_playing = false;
+
+  // The trace cut at scene loads: one visit per load, in order.
+  struct Visit {
+    int scene;
+    std::vector<json> events;
+  };
+  std::vector<Visit> visits() const {
+    std::vector<Visit> out;
+    for (const json& e : events) {
+      if (e["event"] == "scene") out.push_back({e["index"].get<int>(), {}});
+      else if (!out.empty()) out.back().events.push_back(e);
+    }
+    return out;
+  }
+  // Events of a kind, or only those with `key` equal to `value`.
+  int count(const std::string& event, const std::string& key = "", const std::string& value = "") const {
+    int n = 0;
+    for (const json& e : events) n += e["event"] == event && (key.empty() || e.value(key, "") == value);
+    return n;
+  }
+};
+
+int components_named(eng::World& w, const std::string& type) {
+  int n = 0;
+  for (eng::Object* o : w.objects())
+    for (auto& c : o->components()) n += type == c->type_name();
+  return n;
+}
+
+Result play(const Playthrough& r) {
+  game::GameManager::ResetForNewRun();
+  const fs::path dir = fs::temp_directory_path() / ("bw_playthrough_" + std::to_string(::getpid()) + "_" + r.name);
+  fs::create_directories(dir);
+  std::ofstream(dir / "game.script") << whole_script(r);
+  app::Options o;
+  o.headless = true;
+  o.script = (dir / "game.script").string();
+  o.trace = (dir / "trace.jsonl").string();
+  o.seed = 7;
+  o.ads = r.ads;
+  Result out;
+  {
+    app::Game game(o);
+    game.begin();
+    while (!game.finished()) game.frame(1.0 / 60.0);
+    out.exit_code = game.exit_code();
+    out.game_seconds = game.world().time();
+    eng::World& w = game.world();
+    out.ad_controllers = components_named(w, "GoogleAdMobController");
+    out.music_controllers = components_named(w, "BgSoundController");
+    for (eng::Object* obj : w.objects())
+      if (obj->name == "BackgroundMusic") ++out.music_objects, out.music_playing = w.is_playing(*obj);
+  }  // the trace is complete once the game has gone
+  std::ifstream in(dir / "trace.jsonl");
+  for (std::string line; std::getline(in, line);) out.events.push_back(json::parse(line));
+  fs::remove_all(dir);
+  return out;
+}
+
+// A routine that shows a scene's work was done before it was left (the panels and the forward
+// button can be tapped wherever they are, so reaching the next scene alone proves little).
+const std::map<int, std::vector<std::string>> kDone = {
+    {0, {"Moregamelikebutton", "StartGame"}},
+    {1, {"Nextbttn"}},
+    {2, {"Next"}},
+    {3, {"Next"}},
+    {4, {"SapunchSet", "PipeSet", "KhapraSet", "NextbuttnCome", "Nextbttn"}},
+    {5, {"HammerSet", "DrillSet", "toolSet", "body", "Nextbttn"}},
+    {6, {"SapunchSet", "PipeSet", "wiperwork", "NextbuttnCome", "Nextbttn"}},
+    {7, {"boxNbasketSet", "KhapraSet", "wiperSet", "Mirror3fun", "wireSecne"}},
+    {8, {"complete", "Nextbttn"}},
+    {9, {"cutterSet", "GlueSet", "CleanSet", "Cleanerend", "Nextbttn"}},
+    {10, {"CleanerSet", "WipperStart", "tyrebuttnStart", "Nextbttn"}},
+    {11, {"Next"}},
+};
+
+std::vector<std::string> routines_in(const Result::Visit& v) {
+  std::vector<std::string> out;
+  for (const json& e : v.events)
+    if (e["event"] == "call") out.push_back(e["routine"]);
+  return out;
+}
+
+bool has(const std::vector<std::string>& all, const std::string& one) {
+  return std::find(all.begin(), all.end(), one) != all.end();
+}
+
+const json* snapshot_in(const Result::Visit& v, const std::string& name) {
+  for (const json& e : v.events)
+    if (e["event"] == "object" && e["name"] == name) return &e;
+  return nullptr;
+}
+
+// The visits of one pass, from visits[at] to its school run.
+void expect_pass(const std::vector<Result::Visit>& visits, size_t at, size_t n, const Pass& p, const char* leave,
+                 const std::string& label) {
+  const std::string bus = std::to_string(p.bus), colour = std::to_string(p.colours[1]),
+                    tyre = std::to_string(p.tyres[1]);
+  const char* wheels[][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
+  for (size_t i = at; i < at + n; ++i) {
+    const Result::Visit& v = visits[i];
+    const auto calls = routines_in(v);
+    if (auto done = kDone.find(v.scene); done != kDone.end()) {
+      for (const std::string& r : done->second) {
+        EXPECT_TRUE(has(calls, r)) << label << " scene " << v.scene << ": no " << r;
+      }
+    }
+    if (v.scene == 8) {
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), "complete"), 4) << label << ": four wires";
+    }
+    if (v.scene == 10) {
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_TRUE(has(calls, "Tyree" + std::to_string(p.tyres[k]))) << label;
+        EXPECT_TRUE(has(calls, "Colorr" + std::to_string(p.colours[k]))) << label;
+      }
+      for (const json& e : v.events)
+        if (e["event"] == "game") {
+          EXPECT_EQ(e["selectedcharactor"], p.bus) << label;
+          EXPECT_EQ(e["selectedColor"], p.colours[1]) << label;
+          EXPECT_EQ(e["selectedTyre"], p.tyres[1]) << label;
+        }
+    }
+    if (v.scene == 11 || v.scene == 12) {
+      const json* body = snapshot_in(v, "Bus" + bus);
+      ASSERT_NE(body, nullptr) << label << " scene " << v.scene;
+      EXPECT_TRUE((*body)["active"].get<bool>()) << label << " scene " << v.scene;
+      EXPECT_EQ((*body)["sprite"], "bus" + bus + colour) << label << " scene " << v.scene << ": the chosen paint";
+      for (const char* wheel : wheels[p.bus - 1]) {
+        const json* w = snapshot_in(v, wheel);
+        ASSERT_NE(w, nullptr) << label << " " << wheel;
+        EXPECT_EQ((*w)["sprite"], "tyre" + tyre) << label << " scene " << v.scene << " " << wheel << ": the chosen tyres";
+      }
+    }
+    if (v.scene == 12) {
+      EXPECT_TRUE(has(calls, leave)) << label;
+    }
+  }
+}
+
+std::vector<int> expected_scenes() {
+  std::vector<int> out;
+  for (int s = 0; s <= 12; ++s) out.push_back(s);  // title to school run; Replay
+  for (int s = 1; s <= 12; ++s) out.push_back(s);  // selection to school run again; Home
+  out.push_back(0);
+  return out;
+}
+
+void expect_whole_game(const Result& r, const Playthrough& run) {
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.count("error"), 0);
+  const auto visits = r.visits();
+  std::vector<int> scenes;
+  for (auto& v : visits) scenes.push_back(v.scene);
+  ASSERT_EQ(scenes, expected_scenes());
+  expect_pass(visits, 0, 13, run.first, "Reply", "first pass");
+  expect_pass(visits, 13, 12, run.second, "Home", "second pass");
+
+  // However often the title and the selection were entered, one of each lives on.
+  EXPECT_EQ(r.ad_controllers, 1);
+  EXPECT_EQ(r.music_controllers, 1);
+  EXPECT_EQ(r.music_objects, 1);
+  EXPECT_TRUE(r.music_playing);
+  EXPECT_EQ(r.count("sound", "object", "BackgroundMusic"), 1) << "the tune started once and never again";
+}
+
+class WholeGame : public ::testing::TestWithParam<Playthrough> {};
+
+TEST_P(WholeGame, PlaysEveryScenePaintsTheBusAndComesRoundAgain) {
+  const Result r = play(GetParam());
+  expect_whole_game(r, GetParam());
+  // No full-screen ad can come without the networks.
+  EXPECT_EQ(r.count("ad", "action", "shown"), 0);
+  RecordProperty("game_seconds", std::to_string(r.game_seconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBus, WholeGame, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<Playthrough>& i) { return std::string(i.param.name); });
+
+TEST(WholeGameWithAds, FullScreenAdsComeAndGoAndTheGameStillEnds) {
+  const Result r = play(kWithAds);
+  expect_whole_game(r, kWithAds);
+  int shown = 0, closed = 0;
+  for (const json& e : r.events)
+    if (e["event"] == "ad" && (e["kind"] == "interstitial" || e["kind"] == "placement")) {
+      shown += e["action"] == "shown";
+      closed += e["action"] == "closed";
+    }
+  // Before the selection (both times), and at the start of the body repair, the interior, the
+  // mirror, the tyre bay and the school run, on either network.
+  EXPECT_GE(shown, 8);
+  EXPECT_EQ(closed, shown) << "every ad that came up was closed, by the script or by itself";
+  // The interstitial before the selection is left to close by itself after 3 s.
+  double up = -1;
+  for (const json& e : r.events)
+    if (e["event"] == "ad" && e["kind"] == "interstitial") {
+      if (e["action"] == "shown") up = e["t"];
+      if (e["action"] == "closed" && up >= 0) {
+        EXPECT_NEAR(e["t"].get<double>() - up, 3.0, 2.0 / 60);
+        break;
+      }
+    }
+  EXPECT_GE(up, 0) << "the primary network's interstitial was shown";
+}
+
+}  // namespace
