@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/script.h"
+#include "app/trace.h"
 #include "engine/synth.h"
 #include "frame_pack.h"
 
@@ -172,6 +173,18 @@ EMSCRIPTEN_KEEPALIVE int bw_target_point(const char* target, float* out) {
   out[0] = c.x;
   out[1] = c.y;
   return 1;
+}
+// A target's state as a script's snapshot writes it (JSON), or "null" when it is not there.
+EMSCRIPTEN_KEEPALIVE const char* bw_snapshot(const char* target) {
+  static std::string json;
+  Session& s = session();
+  const eng::Object* o = s.game ? app::resolve_target(s.game->world(), target) : nullptr;
+  json = o ? app::Trace::describe(*o).dump() : "null";
+  return json.c_str();
+}
+EMSCRIPTEN_KEEPALIVE double bw_time() {
+  Session& s = session();
+  return s.game ? s.game->world().time() : 0;
 }
 EMSCRIPTEN_KEEPALIVE int bw_scene() {
   Session& s = session();
