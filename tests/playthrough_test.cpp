@@ -63,13 +63,15 @@ std::string fixture(int scene) {
   throw std::runtime_error("no playthrough script for scene " + std::to_string(scene));
 }
 
+// Each bus's wheels in the drive-out and the school run.
+const char* const kWheels[3][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
+
 // The parts of the scene scripts that depend on the bus and the choices.
 std::map<std::string, std::string> blanks(const Pass& p, const std::string& leave) {
   const int i = p.bus - 1;
   // Selection starts at bus 2 every time; right goes towards bus 1, left towards bus 3.
   const char* select[] = {"tap RightArrow\nwait 2.5", "wait 0.5", "tap LeftArrow\nwait 2.5"};
   const char* panel[] = {"@Bus1Body", "@Bus2body", "@bus3body"};
-  const char* wheels[][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
   return {{"select", select[i]},
           {"panel", panel[i]},
           {"tyre1", std::to_string(p.tyres[0])},
@@ -77,8 +79,8 @@ std::map<std::string, std::string> blanks(const Pass& p, const std::string& leav
           {"colour1", std::to_string(p.colours[0])},
           {"colour2", std::to_string(p.colours[1])},
           {"body", "Bus" + std::to_string(p.bus)},
-          {"wheel1", wheels[i][0]},
-          {"wheel2", wheels[i][1]},
+          {"wheel1", kWheels[i][0]},
+          {"wheel2", kWheels[i][1]},
           {"leave", leave}};
 }
 
@@ -166,7 +168,7 @@ Result play(const Playthrough& r) {
   return out;
 }
 
-// A routine that shows a scene's work was done before it was left (the panels and the forward
+// Routines that show a scene's work was done before it was left (the panels and the forward
 // button can be tapped wherever they are, so reaching the next scene alone proves little).
 const std::map<int, std::vector<std::string>> kDone = {
     {0, {"Moregamelikebutton", "StartGame"}},
@@ -205,7 +207,6 @@ void expect_pass(const std::vector<Result::Visit>& visits, size_t at, size_t n, 
                  const std::string& label) {
   const std::string bus = std::to_string(p.bus), colour = std::to_string(p.colours[1]),
                     tyre = std::to_string(p.tyres[1]);
-  const char* wheels[][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
   for (size_t i = at; i < at + n; ++i) {
     const Result::Visit& v = visits[i];
     const auto calls = routines_in(v);
@@ -222,19 +223,18 @@ void expect_pass(const std::vector<Result::Visit>& visits, size_t at, size_t n, 
         EXPECT_TRUE(has(calls, "Tyree" + std::to_string(p.tyres[k]))) << label;
         EXPECT_TRUE(has(calls, "Colorr" + std::to_string(p.colours[k]))) << label;
       }
-      for (const json& e : v.events)
-        if (e["event"] == "game") {
-          EXPECT_EQ(e["selectedcharactor"], p.bus) << label;
-          EXPECT_EQ(e["selectedColor"], p.colours[1]) << label;
-          EXPECT_EQ(e["selectedTyre"], p.tyres[1]) << label;
-        }
+      auto state = std::find_if(v.events.begin(), v.events.end(), [](const json& e) { return e["event"] == "game"; });
+      ASSERT_NE(state, v.events.end()) << label << ": the tyre bay's script writes the game state";
+      EXPECT_EQ((*state)["selectedcharactor"], p.bus) << label;
+      EXPECT_EQ((*state)["selectedColor"], p.colours[1]) << label;
+      EXPECT_EQ((*state)["selectedTyre"], p.tyres[1]) << label;
     }
     if (v.scene == 11 || v.scene == 12) {
       const json* body = snapshot_in(v, "Bus" + bus);
       ASSERT_NE(body, nullptr) << label << " scene " << v.scene;
       EXPECT_TRUE((*body)["active"].get<bool>()) << label << " scene " << v.scene;
       EXPECT_EQ((*body)["sprite"], "bus" + bus + colour) << label << " scene " << v.scene << ": the chosen paint";
-      for (const char* wheel : wheels[p.bus - 1]) {
+      for (const char* wheel : kWheels[p.bus - 1]) {
         const json* w = snapshot_in(v, wheel);
         ASSERT_NE(w, nullptr) << label << " " << wheel;
         EXPECT_EQ((*w)["sprite"], "tyre" + tyre) << label << " scene " << v.scene << " " << wheel << ": the chosen tyres";
@@ -288,27 +288,33 @@ INSTANTIATE_TEST_SUITE_P(EachBus, WholeGame, ::testing::ValuesIn(kRuns),
 TEST(WholeGameWithAds, FullScreenAdsComeAndGoAndTheGameStillEnds) {
   const Result r = play(kWithAds);
   expect_whole_game(r, kWithAds);
-  int shown = 0, closed = 0;
-  for (const json& e : r.events)
-    if (e["event"] == "ad" && (e["kind"] == "interstitial" || e["kind"] == "placement")) {
-      shown += e["action"] == "shown";
-      closed += e["action"] == "closed";
-    }
-  // Before the selection (both times), and at the start of the body repair, the interior, the
-  // mirror, the tyre bay and the school run, on either network.
-  EXPECT_GE(shown, 8);
-  EXPECT_EQ(closed, shown) << "every ad that came up was closed, by the script or by itself";
+  RecordProperty("game_seconds", std::to_string(r.game_seconds));
+
+  // Where full-screen ads came up. The primary interstitial shown before the first selection is
+  // only loaded again when the next one is asked for, so the second selection has none.
+  std::vector<std::string> shown;
+  int closed = 0;
+  for (auto& v : r.visits())
+    for (const json& e : v.events)
+      if (e["event"] == "ad" && (e["kind"] == "interstitial" || e["kind"] == "placement")) {
+        if (e["action"] == "shown") shown.push_back(std::to_string(v.scene) + " " + e["kind"].get<std::string>());
+        closed += e["action"] == "closed";
+      }
+  std::vector<std::string> want{"1 interstitial"};
+  for (int pass = 0; pass < 2; ++pass)
+    for (int scene : {5, 7, 9, 10, 12}) want.push_back(std::to_string(scene) + " placement");
+  EXPECT_EQ(shown, want);
+  EXPECT_EQ(closed, static_cast<int>(shown.size())) << "every ad that came up was closed, by the script or by itself";
+
   // The interstitial before the selection is left to close by itself after 3 s.
-  double up = -1;
+  double up = -1, down = -1;
   for (const json& e : r.events)
     if (e["event"] == "ad" && e["kind"] == "interstitial") {
       if (e["action"] == "shown") up = e["t"];
-      if (e["action"] == "closed" && up >= 0) {
-        EXPECT_NEAR(e["t"].get<double>() - up, 3.0, 2.0 / 60);
-        break;
-      }
+      if (e["action"] == "closed" && down < 0) down = e["t"];
     }
-  EXPECT_GE(up, 0) << "the primary network's interstitial was shown";
+  ASSERT_GE(up, 0);
+  EXPECT_NEAR(down - up, 3.0, 2.0 / 60);
 }
 
 }  // namespace
