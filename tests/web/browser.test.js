@@ -1,0 +1,272 @@
+// The browser version in Debian's chromium, with touch, at a phone and a tablet size: the title,
+// the play button, a finger drag in the exterior wash, store links, the turn hint, a whole
+// scripted playthrough and a start with the network cut. Run by tools/webtest.
+"use strict";
+const { describe, test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { execFileSync } = require("node:child_process");
+const { chromium } = require("playwright-core");
+const server = require("./server");
+const { playthroughScript } = require("./playthrough");
+
+const SITE = path.resolve(process.env.BW_SITE || "build-web/site");
+const ARTIFACTS = path.resolve(process.env.BW_ARTIFACTS || "build-web/artifacts");
+const NATIVE = process.env.BW_NATIVE || "";  // the desktop build, to compare traces with
+const DEVICES = [
+  { name: "phone", viewport: { width: 844, height: 390 }, deviceScaleFactor: 3 },
+  { name: "tablet", viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 },
+];
+const PLAYTHROUGH = "/__test/playthrough.script";
+
+function launchChromium() {
+  const root = typeof process.getuid === "function" && process.getuid() === 0;
+  return chromium.launch({
+    executablePath: process.env.BW_CHROMIUM || "chromium",
+    headless: true,
+    // Chromium's sandbox cannot run as root; playwright then passes --no-sandbox itself.
+    chromiumSandbox: !root,
+    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+  });
+}
+
+// A page of the game in a fresh touch-screen context; problems collects console errors.
+async function open(browser, device, query, { context } = {}) {
+  const ctx = context || (await browser.newContext({ viewport: device.viewport, deviceScaleFactor: device.deviceScaleFactor, hasTouch: true, isMobile: true }));
+  const page = await ctx.newPage();
+  const problems = [];
+  page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+  page.on("pageerror", (e) => problems.push(String(e)));
+  await page.goto(site.url + query);
+  await firstFrame(page);
+  return { context: ctx, page, problems };
+}
+
+const firstFrame = (page) => page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 30000 });
+const gameTime = (page) => page.evaluate(() => window.__bw.time());
+const waitGameTime = (page, t, timeout = 60000) => page.waitForFunction((t) => window.__bw.time() >= t, t, { timeout, polling: 50 });
+const traceEvents = async (page) => (await page.evaluate(() => window.__trace)).map((l) => JSON.parse(l));
+const scenesOf = (events) => events.filter((e) => e.event === "scene").map((e) => e.index);
+const callsOf = (events) => events.filter((e) => e.event === "call").map((e) => e.routine);
+const waitScene = (page, n, timeout = 15000) =>
+  page.waitForFunction((n) => window.__trace.some((l) => l.includes('"event":"scene"') && JSON.parse(l).index === n), n, { timeout, polling: 50 });
+
+async function point(page, target) {
+  const p = await page.evaluate((t) => window.__bw.targetPoint(t), target);
+  assert.ok(p, target + " is on the screen");
+  return p;
+}
+
+async function tap(page, target) {
+  const p = await point(page, target);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+async function artifact(page, device, name) {
+  fs.mkdirSync(ARTIFACTS, { recursive: true });
+  await page.screenshot({ path: path.join(ARTIFACTS, `${device.name}-${name}.png`) });
+}
+
+// Raw touches, so a finger can press, slide and hold (and a second one join in).
+class Fingers {
+  constructor(cdp) {
+    this.cdp = cdp;
+    this.down = new Map();
+  }
+  send(type, points = this.down) {
+    const touchPoints = [...points].map(([id, p]) => ({ x: p.x, y: p.y, id }));
+    return this.cdp.send("Input.dispatchTouchEvent", { type, touchPoints });
+  }
+  press(id, p) {
+    this.down.set(id, p);
+    return this.send("touchStart");
+  }
+  async slide(id, to, ms) {
+    const from = this.down.get(id);
+    const steps = Math.max(1, Math.round(ms / 16));
+    for (let i = 1; i <= steps; ++i) {
+      this.down.set(id, { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps });
+      await this.send("touchMove");
+      await new Promise((r) => setTimeout(r, 16));
+    }
+  }
+  // chromium's touchEnd names the fingers that lift.
+  lift(id) {
+    const p = this.down.get(id);
+    this.down.delete(id);
+    return this.send("touchEnd", new Map([[id, p]]));
+  }
+}
+
+let site, browser;
+const traces = {};  // device -> the playthrough's trace, compared across devices
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(SITE, "index.html")), "the site is built (tools/web --build)");
+  site = await server.start(SITE);
+  site.put(PLAYTHROUGH, playthroughScript());
+  browser = await launchChromium();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (site) await site.close();
+});
+
+for (const device of DEVICES) {
+  describe(`on a ${device.name} (${device.viewport.width}x${device.viewport.height} at ${device.deviceScaleFactor}x)`, () => {
+    let title;  // the title page, kept for the tests that follow it
+
+    test("the title appears, filling the screen at its pixel ratio, with nothing to scroll or select", async () => {
+      title = await open(browser, device, "?trace=1&seed=1");
+      const { page } = title;
+      await waitGameTime(page, 2);
+      assert.deepEqual(scenesOf(await traceEvents(page)), [0]);
+      const look = await page.evaluate(() => {
+        const c = document.getElementById("game");
+        const r = c.getBoundingClientRect();
+        const style = getComputedStyle(document.body);
+        return {
+          canvas: [c.width, c.height],
+          box: [r.left, r.top, r.width, r.height],
+          scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
+          touchAction: style.touchAction,
+          userSelect: style.userSelect || style.webkitUserSelect,
+          viewport: document.querySelector('meta[name="viewport"]').content,
+          turnHint: getComputedStyle(document.getElementById("turn")).display,
+        };
+      });
+      const { width, height } = device.viewport;
+      const dpr = device.deviceScaleFactor;
+      assert.deepEqual(look.canvas, [width * dpr, height * dpr], "one canvas pixel per device pixel");
+      assert.deepEqual(look.box, [0, 0, width, height], "the canvas fills the screen");
+      assert.deepEqual(look.scroll, [width, height], "nothing to scroll");
+      assert.equal(look.touchAction, "none");
+      assert.equal(look.userSelect, "none");
+      assert.match(look.viewport, /user-scalable=no/);
+      assert.equal(look.turnHint, "none");
+      // The whole design area (12 x 6.75 units, centred) is on the screen: its corners map inside.
+      const ppu = Math.min(width / 12, height / 6.75);
+      assert.ok(6 * ppu <= width / 2 + 0.5 && 3.375 * ppu <= height / 2 + 0.5);
+      await artifact(page, device, "title");
+      assert.deepEqual(title.problems, []);
+    });
+
+    test("held upright, the game asks to be turned and waits", async () => {
+      const { page } = title;
+      await page.setViewportSize({ width: device.viewport.height, height: device.viewport.width });
+      await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "flex");
+      await artifact(page, device, "upright");
+      const t = await gameTime(page);
+      await page.waitForTimeout(400);
+      assert.equal(await gameTime(page), t, "no game time passes while upright");
+      await page.setViewportSize(device.viewport);
+      await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "none");
+      await waitGameTime(page, t + 0.2);
+      assert.deepEqual(title.problems, []);
+    });
+
+    test("a store link opens in a new tab and the game stays", async () => {
+      const { page, context } = title;
+      await context.route(/^https:\/\/play\.google\.com\//, (route) => route.fulfill({ status: 200, contentType: "text/html", body: "<title>store</title>" }));
+      await waitGameTime(page, 24);  // the title's buttons have grown in
+      const [tab] = await Promise.all([context.waitForEvent("page"), tap(page, "#moreGameAction")]);
+      await tab.waitForLoadState();
+      assert.match(tab.url(), /^https:\/\/play\.google\.com\//);
+      await tab.close();
+      assert.equal(await page.evaluate(() => window.__bw.scene()), 0);
+      assert.ok((await traceEvents(page)).some((e) => e.event === "url" && e.url === tab.url()));
+      assert.deepEqual(title.problems, []);
+    });
+
+    test("a tap on the play button reaches the selection, and the first touch starts the sound", async () => {
+      const { page, context } = title;
+      await tap(page, "#StartGame");
+      await waitScene(page, 1);
+      assert.ok(callsOf(await traceEvents(page)).includes("StartGame"));
+      await page.waitForFunction(() => window.__bw.audioState() === "running", null, { timeout: 5000 });
+      assert.ok(await page.evaluate(() => window.__bw.voices()) >= 1, "the music plays");
+      await waitGameTime(page, (await gameTime(page)) + 1);
+      await artifact(page, device, "selection");
+      assert.deepEqual(title.problems, []);
+      await context.close();
+    });
+
+    test("a finger drag in the exterior wash foams the bus; a second finger changes nothing", async () => {
+      const { page, context, problems } = await open(browser, device, "?scene=4&bus=1&trace=1&seed=1");
+      await waitGameTime(page, 0.5);
+      await tap(page, "#SapunchButtn");
+      await waitGameTime(page, 1.8);  // the soap has slid in
+      assert.equal((await page.evaluate(() => window.__bw.snapshot("Bubble"))).tint[3], 0, "no foam before");
+      const fingers = new Fingers(await context.newCDPSession(page));
+      const rect = await point(page, "Rect");
+      await fingers.press(1, await point(page, "Sapunch"));
+      await fingers.slide(1, rect, 300);
+      const midway = (await gameTime(page)) + 1;
+      await waitGameTime(page, midway);
+      // A second finger lands and wanders off; the soap stays with the first.
+      await fingers.press(2, { x: 40, y: device.viewport.height - 40 });
+      await fingers.slide(2, { x: 80, y: 60 }, 200);
+      await fingers.lift(2);
+      const soap = await page.evaluate(() => window.__bw.snapshot("Sapunch"));
+      const area = await page.evaluate(() => window.__bw.snapshot("Rect"));
+      assert.ok(Math.hypot(soap.position[0] - area.position[0], soap.position[1] - area.position[1]) < 1, "the soap is still on the bus ");
+      const foam = (await page.evaluate(() => window.__bw.snapshot("Bubble"))).tint[3];
+      assert.ok(foam > 0, "foam grows while the soap is held on the bus");
+      await artifact(page, device, "wash-foam");
+      // Held until the work is done, as a child would.
+      await page.waitForFunction(() => window.__bw.snapshot("Bubble").tint[3] >= 1, null, { timeout: 20000, polling: 100 });
+      await fingers.lift(1);
+      await page.waitForFunction(() => window.__trace.some((l) => l.includes('"routine":"SapunchSet"')), null, { timeout: 10000 });
+      assert.equal((await page.evaluate(() => window.__bw.snapshot("Bubble"))).tint[3], 1, "the bus is all foam");
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test("a whole scripted playthrough reaches the school run", { timeout: 180000 }, async () => {
+      const { page, context, problems } = await open(browser, device, `?script=${PLAYTHROUGH}&trace=1&seed=7&ads=off`);
+      await page.waitForFunction(() => window.__stats.done, null, { timeout: 170000, polling: 250 });
+      assert.equal(await page.evaluate(() => window.__stats.exitCode), 0);
+      const lines = await page.evaluate(() => window.__trace);
+      const events = lines.map((l) => JSON.parse(l));
+      assert.deepEqual(scenesOf(events), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
+      assert.equal(events[events.length - 1].event, "end");
+      assert.ok(!events.some((e) => e.event === "error"));
+      await page.waitForFunction(() => window.__stats.firstFrame !== null);
+      await page.waitForTimeout(300);  // the school run's art has loaded
+      await artifact(page, device, "school-run");
+      traces[device.name] = lines;
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test("after one visit the game starts with the network cut", async () => {
+      const first = await open(browser, device, "?seed=1");
+      const { page, context } = first;
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await context.setOffline(true);
+      await page.reload();
+      await firstFrame(page);
+      assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), "the offline copy serves the page");
+      await waitGameTime(page, 1);
+      assert.equal(await page.evaluate(() => window.__bw.scene()), 0);
+      await artifact(page, device, "offline");
+      assert.deepEqual(first.problems, []);
+      await context.close();
+    });
+  });
+}
+
+test("the playthrough's trace is the same on every screen and in the headless runner", (t) => {
+  const phone = traces.phone, tablet = traces.tablet;
+  assert.ok(phone && tablet, "both playthroughs ran");
+  assert.deepEqual(tablet, phone);
+  if (!NATIVE) return t.diagnostic("no desktop build given: compared the two screens only");
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "bw-web-")), "playthrough.script");
+  fs.writeFileSync(file, playthroughScript());
+  const native = execFileSync(NATIVE, ["--headless", "--seed", "7", "--ads", "off", "--script", file, "--trace", "-"], { encoding: "utf8" });
+  fs.rmSync(path.dirname(file), { recursive: true });
+  assert.deepEqual(phone, native.trim().split("\n"));
+});
