@@ -468,20 +468,6 @@ struct SceneIndex {
   }
 };
 
-bool desc_has(const ObjectDesc& o, Need n) {
-  switch (n) {
-    case Need::Object: return true;
-    case Need::Sprite: return o.sprite.has_value();
-    case Need::Sound: return o.sound.has_value();
-    case Need::Particles: return o.particles.has_value();
-    case Need::Button: return o.button.has_value();
-    case Need::Text: return o.text.has_value();
-    case Need::Image: return o.image.has_value();
-    case Need::Animation: return o.animation.has_value();
-  }
-  return false;
-}
-
 // Checks one component's fields against what its type declares.
 class FieldChecker : public Fields {
  public:
@@ -496,20 +482,20 @@ class FieldChecker : public Fields {
     const std::string target = text(comp_.fields[field], w_, f);
     auto it = index_.first.find(target);
     if (it == index_.first.end()) w_.fail(f, "names the object \"" + target + "\", which the scene does not have");
-    if (!desc_has(*it->second.desc, need))
+    if (!has_part(*it->second.desc, need))
       w_.fail(f, "names \"" + target + "\", which has no " + need_name(need));
   }
   void find(const char* field, const char* object_name, ObjRef&, Need need) override {
     const ObjectDesc* d = index_.active_named(scene_.objects, object_name, true);
     if (!d) w_.fail(comp_.type + "." + field, std::string("needs an active object named \"") + object_name + "\"");
-    if (!desc_has(*d, need))
+    if (!has_part(*d, need))
       w_.fail(comp_.type + "." + field, std::string("needs \"") + object_name + "\" to have a " + need_name(need));
   }
   void needs(const char* object_name, Need need) override {
     auto it = index_.first.find(object_name);
     if (it == index_.first.end())
       w_.fail(comp_.type, std::string("needs an object named \"") + object_name + "\"");
-    if (!desc_has(*it->second.desc, need))
+    if (!has_part(*it->second.desc, need))
       w_.fail(comp_.type, std::string("needs \"") + object_name + "\" to have a " + need_name(need));
   }
   void number(const char* field, float&) override { scalar(field, [](const json& v) { return v.is_number(); }, "a number"); }

@@ -14,7 +14,22 @@ namespace eng {
 // What a referenced object must carry for the field to make sense.
 enum class Need { Object, Sprite, Sound, Particles, Button, Text, Image, Animation };
 const char* need_name(Need n);
-bool object_has(const Object& o, Need n);
+
+// Whether an object (or a scene file's description of one) carries what a field needs.
+template <class T>
+bool has_part(const T& o, Need n) {
+  switch (n) {
+    case Need::Object: return true;
+    case Need::Sprite: return o.sprite.has_value();
+    case Need::Sound: return o.sound.has_value();
+    case Need::Particles: return o.particles.has_value();
+    case Need::Button: return o.button.has_value();
+    case Need::Text: return o.text.has_value();
+    case Need::Image: return o.image.has_value();
+    case Need::Animation: return o.animation.has_value() && o.sprite.has_value();
+  }
+  return false;
+}
 
 class Fields {
  public:

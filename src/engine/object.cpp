@@ -55,20 +55,6 @@ const char* need_name(Need n) {
   return "?";
 }
 
-bool object_has(const Object& o, Need n) {
-  switch (n) {
-    case Need::Object: return true;
-    case Need::Sprite: return o.sprite.has_value();
-    case Need::Sound: return o.sound.has_value();
-    case Need::Particles: return o.particles.has_value();
-    case Need::Button: return o.button.has_value();
-    case Need::Text: return o.text.has_value();
-    case Need::Image: return o.image.has_value();
-    case Need::Animation: return o.animation.has_value() && o.sprite.has_value();
-  }
-  return false;
-}
-
 // ---------------------------------------------------------------- Component
 World& Component::world() const { return object_->world(); }
 

@@ -506,31 +506,28 @@ void World::repeat(Component& owner, double first_delay, double interval, std::f
   repeating_.push_back({&owner, owner.object_->weak_from_this(), time_ + first_delay, interval, std::move(fn)});
 }
 
+// A component about to be deleted takes its sequences and repeating calls with it, since they
+// run code of the component.
+void World::forget(Component& gone) {
+  Component* c = &gone;
+  std::erase_if(sequences_, [c](RunningSequence& r) { return r.owner == c; });
+  std::erase_if(repeating_, [c](Repeating& r) { return r.owner == c; });
+  std::erase(start_pending_, c);
+  std::erase(created_pending_, c);
+  gone.destroyed();
+}
+
 void World::finish_component_removals() {
   for (auto& o : objects_) {
     auto& cs = o->components_;
-    for (auto& c : cs) {
-      if (!c->removed_) continue;
-      Component* gone = c.get();
-      std::erase_if(sequences_, [gone](RunningSequence& r) { return r.owner == gone; });
-      std::erase_if(repeating_, [gone](Repeating& r) { return r.owner == gone; });
-      std::erase(start_pending_, gone);
-      std::erase(created_pending_, gone);
-      gone->destroyed();
-    }
+    for (auto& c : cs)
+      if (c->removed_) forget(*c);
     std::erase_if(cs, [](const std::unique_ptr<Component>& c) { return c->removed_; });
   }
 }
 
 void World::destroy_now(Object& o) {
-  for (auto& c : o.components_) {
-    Component* gone = c.get();
-    std::erase_if(sequences_, [gone](RunningSequence& r) { return r.owner == gone; });
-    std::erase_if(repeating_, [gone](Repeating& r) { return r.owner == gone; });
-    std::erase(start_pending_, gone);
-    std::erase(created_pending_, gone);
-    gone->destroyed();
-  }
+  for (auto& c : o.components_) forget(*c);
   if (o.sound && o.sound->playing) stop(o);
   for (auto& t : tweens_)
     if (t->object == &o) t->dead = true;

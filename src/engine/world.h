@@ -159,6 +159,7 @@ class World {
   void advance_parts(Object& o);
   void flush_log();
   void destroy_now(Object& o);
+  void forget(Component& gone);
   void unload_scene();
   void advance_tween(Tween& t);
   void finish_component_removals();
