@@ -32,6 +32,11 @@ class SceneController : public eng::Component {
     co_await eng::wait(seconds);
     load(index);
   }
+  // Next, Back and the forward buttons: the click at once, the scene after the wait.
+  void leave(eng::Object& click, double seconds, int index) {
+    play(click);
+    Component::start(wait_then_load(seconds, index));
+  }
 
   static GameManager& gm() { return GameManager::Instance(); }
   static int bus() { return GameManager::Instance().selectedcharactor; }

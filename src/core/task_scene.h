@@ -52,6 +52,13 @@ class TaskScene : public SceneController, public TaskTools {
     move_to(tool, slide_out).then(next);
   }
 
+  // The end of the chain: the last success sound, sparkles, and the Next/Back panel on its way.
+  void bring_panel(eng::Object& success, eng::Object& particles, eng::Object& panel) {
+    play(success);
+    burst(particles);
+    Component::start(waity(panel));
+  }
+
   // Waits a second, then slides the Next/Back panel to its place.
   eng::Sequence waity(eng::Object& panel) {
     co_await eng::wait(1);

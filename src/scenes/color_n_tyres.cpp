@@ -217,21 +217,17 @@ void ColorNTyres::NextSecne() {
   enable_button(*TyresBUttn, true);
   Scalebuttoneffect(*ColorBUttn);
   enable_button(*ColorBUttn, true);
-  play(*Task3sound);
-  burst(*Particals);
-  Component::start(waity(*NextBack));
+  bring_panel(*Task3sound, *Particals, *NextBack);
 }
 
 // ---------------------------------------------------------------- navigation
 
 void ColorNTyres::Nextbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(2, 11));
+  leave(*bttnsound, 2, 11);
 }
 
 void ColorNTyres::Backbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(1, 9));
+  leave(*bttnsound, 1, 9);
 }
 
 // ---------------------------------------------------------------- shared with the finale

@@ -184,8 +184,7 @@ void Inner::Mirror3fun() {
 }
 
 void Inner::wireSecne() {
-  play(*bttnsound);
-  Component::start(wait_then_load(1, 8));
+  leave(*bttnsound, 1, 8);
 }
 
 }  // namespace game

@@ -140,19 +140,15 @@ void Repair1::body() {
 }
 
 void Repair1::NextbuttnCome() {
-  play(*Task3sound);
-  burst(*Particals);
-  Component::start(waity(*NextBack));
+  bring_panel(*Task3sound, *Particals, *NextBack);
 }
 
 void Repair1::Nextbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(2, 6));
+  leave(*bttnsound, 2, 6);
 }
 
 void Repair1::Backbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(1, 4));
+  leave(*bttnsound, 1, 4);
 }
 
 // ---------------------------------------------------------------- motions

@@ -140,9 +140,7 @@ void Repair2::Bus3MirrorCome() {
 }
 
 void Repair2::Cleanerend() {
-  play(*Task3sound);
-  burst(*Particals);
-  Component::start(waity(*NextBack));
+  bring_panel(*Task3sound, *Particals, *NextBack);
 }
 
 void Repair2::Nextbttn() {

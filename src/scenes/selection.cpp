@@ -58,13 +58,11 @@ void selectionsecne::StopRotation() {
 }
 
 void selectionsecne::Nextbttn() {
-  play(*ButtnSound);
-  Component::start(wait_then_load(2, 2));
+  leave(*ButtnSound, 2, 2);
 }
 
 void selectionsecne::Backbttn() {
-  play(*ButtnSound);
-  Component::start(wait_then_load(1, 0));
+  leave(*ButtnSound, 1, 0);
 }
 
 }  // namespace game

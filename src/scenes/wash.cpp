@@ -87,19 +87,15 @@ void Wash::KhapraButtn() { offer_tool(*bttnsound, *KhapraBUttn, *Khapra, {.x = 4
 void Wash::KhapraSet() { finish_tool(*KhapraSound, *Khapra, {.x = -10}, "NextbuttnCome"); }
 
 void Wash::NextbuttnCome() {
-  play(*Task3sound);
-  burst(*Particals);
-  Component::start(waity(*NextBack));
+  bring_panel(*Task3sound, *Particals, *NextBack);
 }
 
 void Wash::Nextbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(2, 5));
+  leave(*bttnsound, 2, 5);
 }
 
 void Wash::Backbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(1, 3));
+  leave(*bttnsound, 1, 3);
 }
 
 }  // namespace game

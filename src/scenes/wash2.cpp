@@ -116,19 +116,15 @@ void Wash2::wiperwork() {
 }
 
 void Wash2::NextbuttnCome() {
-  play(*Task3sound);
-  burst(*Particals);
-  Component::start(waity(*NextBack));
+  bring_panel(*Task3sound, *Particals, *NextBack);
 }
 
 void Wash2::Nextbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(2, 7));
+  leave(*bttnsound, 2, 7);
 }
 
 void Wash2::Backbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(1, 5));
+  leave(*bttnsound, 1, 5);
 }
 
 }  // namespace game

@@ -48,13 +48,11 @@ eng::Sequence WireScene::delay() {
 }
 
 void WireScene::Nextbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(2, 9));
+  leave(*bttnsound, 2, 9);
 }
 
 void WireScene::Backbttn() {
-  play(*bttnsound);
-  Component::start(wait_then_load(1, 7));
+  leave(*bttnsound, 1, 7);
 }
 
 }  // namespace game
