@@ -148,9 +148,7 @@
     let r = s.rasters.get(key);
     if (!r) {
       r = makeCanvas(w, h);
-      const c = r.getContext("2d");
-      c.imageSmoothingQuality = "high";
-      c.drawImage(s.image, 0, 0, w, h);
+      r.getContext("2d").drawImage(s.image, 0, 0, w, h);
       s.rasters.set(key, r);
     }
     return r;
@@ -253,8 +251,10 @@
     ctx.globalAlpha = 1;
     ctx.fillStyle = SKY;
     ctx.fillRect(0, 0, canvas.width, canvas.height);
+    // Bitmaps are made at the size they are drawn, so plain bilinear filtering is enough; the
+    // higher qualities cost a software-drawn canvas most of its frame rate.
     ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = "high";
+    ctx.imageSmoothingQuality = "low";
     const count = list[0];
     stats.items = count;
     for (let i = 0; i < count; ++i) {
@@ -264,7 +264,8 @@
       const cos = Math.cos(rad), sin = Math.sin(rad);
       const flip = list[o + K.flip];
       const sx = flip & 1 ? -1 : 1, sy = flip & 2 ? -1 : 1;
-      ctx.setTransform(cos * sx, sin * sx, -sin * sy, cos * sy, list[o + K.x], list[o + K.y]);
+      const x = list[o + K.x], y = list[o + K.y];
+      ctx.setTransform(cos * sx, sin * sx, -sin * sy, cos * sy, x, y);
       ctx.globalAlpha = Math.min(Math.max(list[o + K.a], 0), 1);
       const r = list[o + K.r], g = list[o + K.g], b = list[o + K.b];
       const plain = r >= 0.999 && g >= 0.999 && b >= 0.999;
@@ -275,7 +276,11 @@
         const rw = list[o + K.rw], rh = list[o + K.rh];
         let bitmap = raster(s, rw, rh);
         if (!plain) bitmap = tinted(s.tinted, bitmap, rw + "x" + rh, r, g, b);
-        ctx.drawImage(bitmap, -w / 2, -h / 2, w, h);
+        if (rad === 0 && flip === 0 && Math.abs(w - rw) < 0.5 && Math.abs(h - rh) < 0.5) {
+          // Upright at its own size: copied pixel for pixel, as sharp (and quick) as it gets.
+          ctx.setTransform(1, 0, 0, 1, 0, 0);
+          ctx.drawImage(bitmap, Math.round(x - rw / 2), Math.round(y - rh / 2));
+        } else ctx.drawImage(bitmap, -w / 2, -h / 2, w, h);
       } else if (kind === 1) {
         ctx.drawImage(plain ? dot : tinted(dotTints, dot, "dot", r, g, b), -w / 2, -h / 2, w, h);
       } else {

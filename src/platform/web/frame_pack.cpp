@@ -61,6 +61,9 @@ PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, f
                               def.height > 0 ? drawn_h / def.height : 1.0f);
   float bucket = 1;
   while (bucket < 8 && zoom > bucket * 1.25f) bucket *= 2;
+  // Drawn much smaller (particles), a smaller bitmap: a canvas drawn in software pays for every
+  // source pixel it filters down.
+  while (bucket > 0.125f && zoom < bucket * 0.4f) bucket /= 2;
   float w = def.width * pixels_per_unit * bucket, h = def.height * pixels_per_unit * bucket;
   const float longest = std::max(w, h);
   if (longest > static_cast<float>(max_side)) {

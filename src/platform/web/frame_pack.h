@@ -37,7 +37,8 @@ struct PixelSize {
 };
 
 // The size to rasterise a sprite at: its catalogue size on this screen, doubled while it is drawn
-// much larger (a zoomed bus stays crisp), capped so huge screens do not make huge bitmaps.
+// much larger (a zoomed bus stays crisp), halved while it is drawn much smaller, capped so huge
+// screens do not make huge bitmaps.
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side);
 
