@@ -327,7 +327,7 @@
     takeShots();
     if (stats.firstFrame === null) {
       stats.firstFrame = performance.now();
-      setTimeout(renderClipsAhead, 0);
+      later(renderClipsAhead);
     }
     return true;
   }
@@ -344,6 +344,7 @@
   }
 
   let shown = false;  // the frame stepped last has been drawn
+  let wasPaused = false;
   function tick(now) {
     requestAnimationFrame(tick);
     fitCanvas();
@@ -359,7 +360,13 @@
   function tickPlaying(now) {
     const interval = lastTime === null ? null : now - lastTime;
     if (interval !== null && stats.intervals.length < 36000) stats.intervals.push(interval);
-    if (upright() || document.hidden) {
+    const paused = upright() || document.hidden;
+    if (paused !== wasPaused) {
+      wasPaused = paused;
+      // Sound pauses with the game (the music would otherwise play on behind the turn hint).
+      if (audio && unlocked) paused ? audio.suspend() : audio.resume().then(startLoops, () => {});
+    }
+    if (paused) {
       lastTime = null;
       return;
     }
@@ -397,11 +404,13 @@
     if (stats.firstFrame === null) stats.firstFrame = performance.now();
   }
 
+  // Animation frames stop in a hidden page, so the sound is paused here; the next frame after the
+  // page comes back resumes it.
   document.addEventListener("visibilitychange", () => {
-    if (document.hidden) {
-      releasePointer();
-      if (audio) audio.suspend();
-    } else if (audio && unlocked) audio.resume();
+    if (!document.hidden) return;
+    releasePointer();
+    wasPaused = true;
+    if (audio && unlocked) audio.suspend();
   });
 
   // ------------------------------------------------------------------ pointer
@@ -496,8 +505,9 @@
     const names = [...clipNames.keys()].filter((n) => !samples.has(n));
     if (!names.length) return;
     renderClip(names[0]);
-    setTimeout(renderClipsAhead, 0);
+    later(renderClipsAhead);
   }
+  const later = (fn) => (window.requestIdleCallback ? requestIdleCallback(fn, { timeout: 500 }) : setTimeout(fn, 0));
 
   function bufferOf(name) {
     if (buffers.has(name)) return buffers.get(name);
@@ -525,8 +535,14 @@
     audio.resume().then(() => {
       if (unlocked) return;
       unlocked = true;
-      for (const [source, loop] of loops) if (!voices.has(source)) startVoice(source, loop.clip, loop.volume, true);
+      startLoops();
+      if (wasPaused) audio.suspend();  // touched while the turn hint shows
     }, () => {});
+  }
+
+  // The loops the game is playing that have no voice yet (started while sound was off).
+  function startLoops() {
+    for (const [source, loop] of loops) if (!voices.has(source)) startVoice(source, loop.clip, loop.volume, true);
   }
 
   function stopVoice(source) {

@@ -181,7 +181,7 @@ for (const device of DEVICES) {
       assert.deepEqual(title.problems, []);
     });
 
-    test("a tap on the play button reaches the selection, and the first touch starts the sound", async () => {
+    test("a tap on the play button reaches the selection; the first touch starts the sound", async () => {
       const { page, context } = title;
       await tap(page, "#StartGame");
       await waitScene(page, 1);
@@ -190,6 +190,11 @@ for (const device of DEVICES) {
       assert.ok(await page.evaluate(() => window.__bw.voices()) >= 1, "the music plays");
       await waitGameTime(page, (await gameTime(page)) + 1);
       await artifact(page, device, "selection");
+      // Turned upright the sound pauses with the game, and comes back with it.
+      await page.setViewportSize({ width: device.viewport.height, height: device.viewport.width });
+      await page.waitForFunction(() => window.__bw.audioState() === "suspended", null, { timeout: 5000 });
+      await page.setViewportSize(device.viewport);
+      await page.waitForFunction(() => window.__bw.audioState() === "running", null, { timeout: 5000 });
       assert.deepEqual(title.problems, []);
       await context.close();
     });
