@@ -89,7 +89,8 @@
     }
   }
 
-  const upright = () => window.matchMedia("(orientation: portrait)").matches;
+  const portrait = window.matchMedia("(orientation: portrait)");
+  const upright = () => portrait.matches;
 
   // ------------------------------------------------------------------ art
 
@@ -348,7 +349,8 @@
   function tick(now) {
     requestAnimationFrame(tick);
     fitCanvas();
-    canvas.style.cursor = Module._bw_cursor_visible() ? "" : "none";
+    const cursor = Module._bw_cursor_visible() ? "" : "none";
+    if (canvas.style.cursor !== cursor) canvas.style.cursor = cursor;
     const began = performance.now();
     if (scriptUrl) tickScripted(now);
     else tickPlaying(now);
@@ -376,7 +378,7 @@
       shown = false;
     }
     lastTime = now;
-    if (!shown) shown = present(now);
+    if (!shown || !running) shown = present(now);  // a finished game is still drawn (resizes)
     if (!shown) lastTime = null;  // time spent waiting for art is not game time
   }
 
