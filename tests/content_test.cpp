@@ -91,3 +91,22 @@ TEST(Content, TheShippedSceneIsAcceptedAndMissingScenesAreAClearErrorWhenLoaded)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Content, PaintedVariantsReplaceEachColourOnceIgnoringCase) {
+  const std::vector<std::pair<std::string, std::string>> paint{{"#ffc62e", "#e8453c"}, {"#e8453c", "#000000"}};
+  struct Case {
+    const char* svg;
+    const char* want;
+  } cases[] = {
+      {"fill=\"#FFC62E\"", "fill=\"#e8453c\""},  // upper case in the drawing
+      {"#ffc62e;#e8453c", "#e8453c;#000000"},   // a colour put in is not replaced again
+      {"#ffc62", "#ffc62"},                     // a cut-off colour at the end stays
+      {"no colours", "no colours"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eng::substitute_colours(c.svg, paint), c.want) << c.svg;
+  EXPECT_EQ(eng::substitute_colours("#ffc62e", {}), "#ffc62e");
+}
+
+}  // namespace

@@ -748,6 +748,39 @@ void Content::build(World& world, int index) const {
   }
 }
 
+namespace {
+bool same_ignoring_case(const std::string& text, size_t at, const std::string& word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(word[i])))
+      return false;
+  return true;
+}
+}  // namespace
+
+std::string substitute_colours(const std::string& svg,
+                               const std::vector<std::pair<std::string, std::string>>& colours) {
+  if (colours.empty()) return svg;
+  std::string out;
+  out.reserve(svg.size());
+  for (size_t i = 0; i < svg.size();) {
+    const std::pair<std::string, std::string>* hit = nullptr;
+    if (svg[i] == '#')
+      for (const auto& c : colours)
+        if (!c.first.empty() && same_ignoring_case(svg, i, c.first)) {
+          hit = &c;
+          break;
+        }
+    if (hit) {
+      out += hit->second;
+      i += hit->first.size();
+    } else {
+      out += svg[i++];
+    }
+  }
+  return out;
+}
+
 SceneBuilder Content::builder() const {
   return [this](World& w, int index) { build(w, index); };
 }

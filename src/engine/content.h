@@ -95,6 +95,11 @@ class Content {
   std::map<int, std::unique_ptr<SceneDesc>> scenes_;
 };
 
+// The SVG text of a painted variant: every "#rrggbb" of the substitutions replaced in one pass,
+// ignoring case, so a colour put in is never replaced again.
+std::string substitute_colours(const std::string& svg,
+                               const std::vector<std::pair<std::string, std::string>>& colours);
+
 // Reads a JSON file; a parse error becomes a ContentError naming the file.
 nlohmann::json read_json_file(const std::string& path);
 

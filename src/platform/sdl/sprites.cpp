@@ -19,15 +19,6 @@ namespace sdl {
 
 namespace {
 
-bool same_ignoring_case(const std::string& text, size_t at, const std::string& word) {
-  if (at + word.size() > text.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
-        std::tolower(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
-}
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -38,29 +29,6 @@ std::string read_file(const std::string& path) {
 
 }  // namespace
 
-std::string substitute_colours(const std::string& svg,
-                               const std::vector<std::pair<std::string, std::string>>& colours) {
-  if (colours.empty()) return svg;
-  std::string out;
-  out.reserve(svg.size());
-  for (size_t i = 0; i < svg.size();) {
-    const std::pair<std::string, std::string>* hit = nullptr;
-    if (svg[i] == '#')
-      for (const auto& c : colours)
-        if (!c.first.empty() && same_ignoring_case(svg, i, c.first)) {
-          hit = &c;
-          break;
-        }
-    if (hit) {
-      out += hit->second;
-      i += hit->first.size();
-    } else {
-      out += svg[i++];
-    }
-  }
-  return out;
-}
-
 const std::string& SvgLibrary::svg(const std::string& collection, const std::string& name) {
   const std::string key = collection + '/' + name;
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
@@ -68,7 +36,7 @@ const std::string& SvgLibrary::svg(const std::string& collection, const std::str
   if (const eng::SpriteDef* def = catalog_.find(collection, name)) {
     auto file = files_.find(def->svg);
     if (file == files_.end()) file = files_.emplace(def->svg, read_file(root_ + "/" + def->svg)).first;
-    text = substitute_colours(file->second, def->colours);
+    text = eng::substitute_colours(file->second, def->colours);
   }
   return texts_.emplace(key, std::move(text)).first->second;
 }

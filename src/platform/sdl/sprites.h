@@ -11,10 +11,6 @@
 
 namespace sdl {
 
-// Applies a catalogue's colour substitutions in one pass, matching case-insensitively, so one
-// drawing yields every painted variant and a replacement is never replaced again.
-std::string substitute_colours(const std::string& svg,
-                               const std::vector<std::pair<std::string, std::string>>& colours);
 
 // The SVG text of every sprite, read once and kept, so rasterising again after a resize only
 // costs the rasteriser.

@@ -13,15 +13,6 @@ namespace {
 constexpr double kResizeSettle = 0.3;  // seconds a new screen size holds before art is remade
 constexpr int kMaxSide = 4096;         // the longest bitmap side a canvas takes everywhere
 
-bool same_ignoring_case(const std::string& text, size_t at, const std::string& word) {
-  if (at + word.size() > text.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
-        std::tolower(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
-}
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
@@ -31,29 +22,6 @@ std::string read_file(const std::string& path) {
 }
 
 }  // namespace
-
-std::string substitute_colours(const std::string& svg,
-                               const std::vector<std::pair<std::string, std::string>>& colours) {
-  if (colours.empty()) return svg;
-  std::string out;
-  out.reserve(svg.size());
-  for (size_t i = 0; i < svg.size();) {
-    const std::pair<std::string, std::string>* hit = nullptr;
-    if (svg[i] == '#')
-      for (const auto& c : colours)
-        if (!c.first.empty() && same_ignoring_case(svg, i, c.first)) {
-          hit = &c;
-          break;
-        }
-    if (hit) {
-      out += hit->second;
-      i += hit->first.size();
-    } else {
-      out += svg[i++];
-    }
-  }
-  return out;
-}
 
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side) {
@@ -102,7 +70,7 @@ const std::string& FramePacker::svg(int id) {
     const eng::SpriteDef& def = *defs_[id];
     auto file = files_.find(def.svg);
     if (file == files_.end()) file = files_.emplace(def.svg, read_file(root_ + "/" + def.svg)).first;
-    text = substitute_colours(file->second, def.colours);
+    text = eng::substitute_colours(file->second, def.colours);
   }
   return svgs_.emplace(id, std::move(text)).first->second;
 }

@@ -27,10 +27,6 @@ enum Field {
 // screen scale the art is made for changes, so the page drops what it rasterised before).
 constexpr int kHeaderFloats = 2;
 
-// Applies a catalogue's colour substitutions in one pass, matching case-insensitively, so one
-// drawing yields every painted variant and a replacement is never replaced again.
-std::string substitute_colours(const std::string& svg,
-                               const std::vector<std::pair<std::string, std::string>>& colours);
 
 struct PixelSize {
   int w = 0, h = 0;
