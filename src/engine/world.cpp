@@ -40,7 +40,7 @@ Vec2 catmull_rom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
 struct World::Tween {
   std::weak_ptr<Object> alive;
   Object* object;
-  TweenSpec spec;
+  TweenSpec params;
   double created_at;
   double paused_at = -1;
   bool started = false;
@@ -51,9 +51,9 @@ struct World::Tween {
   std::vector<Vec2> curve;  // path: start point and the named points
 
   Vec3 current_value(const Object& o) const {
-    switch (spec.kind) {
+    switch (params.kind) {
       case TweenKind::Move:
-      case TweenKind::Path: return spec.local ? o.position : o.world_position();
+      case TweenKind::Path: return params.local ? o.position : o.world_position();
       case TweenKind::Scale: return o.scale;
       case TweenKind::Rotate: return {0, 0, o.rotation};
     }
@@ -61,10 +61,10 @@ struct World::Tween {
   }
 
   void apply(Object& o, Vec3 v) const {
-    switch (spec.kind) {
+    switch (params.kind) {
       case TweenKind::Move:
       case TweenKind::Path:
-        if (spec.local) o.position = v;
+        if (params.local) o.position = v;
         else o.set_world_position(v);
         break;
       case TweenKind::Scale: o.scale = v; break;
@@ -76,26 +76,26 @@ struct World::Tween {
     started = true;
     from = current_value(o);
     to = from;
-    if (spec.kind == TweenKind::Path) {
+    if (params.kind == TweenKind::Path) {
       curve.push_back({from.x, from.y});
-      if (const auto* pts = w.path(spec.path)) curve.insert(curve.end(), pts->begin(), pts->end());
+      if (const auto* pts = w.path(params.path)) curve.insert(curve.end(), pts->begin(), pts->end());
       const Vec2 end = curve.back();
       to = {end.x, end.y, from.z};
     } else {
-      if (spec.to.x) to.x = *spec.to.x;
-      if (spec.to.y) to.y = *spec.to.y;
-      if (spec.to.z) to.z = *spec.to.z;
+      if (params.to.x) to.x = *params.to.x;
+      if (params.to.y) to.y = *params.to.y;
+      if (params.to.z) to.z = *params.to.z;
     }
-    duration = spec.duration;
-    if (spec.speed && *spec.speed > 0) {
+    duration = params.duration;
+    if (params.speed && *params.speed > 0) {
       const Vec3 d = to - from;
-      duration = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / *spec.speed;
+      duration = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) / *params.speed;
     }
   }
 
   Vec3 value_at(float progress) const {
-    const float e = apply_ease(spec.ease, progress);
-    if (spec.kind == TweenKind::Path && curve.size() >= 2) {
+    const float e = apply_ease(params.ease, progress);
+    if (params.kind == TweenKind::Path && curve.size() >= 2) {
       const int segments = static_cast<int>(curve.size()) - 1;
       const float s = std::clamp(e, 0.0f, 1.0f) * segments;
       const int i = std::min(static_cast<int>(s), segments - 1);
@@ -109,24 +109,24 @@ struct World::Tween {
   }
 };
 
-void World::add_tween(Object& o, TweenSpec spec) {
-  const bool moves = spec.kind == TweenKind::Move || spec.kind == TweenKind::Path;
+void World::add_tween(Object& o, TweenSpec params) {
+  const bool moves = params.kind == TweenKind::Move || params.kind == TweenKind::Path;
   for (auto& t : tweens_) {
     if (t->dead || t->object != &o) continue;
-    const bool t_moves = t->spec.kind == TweenKind::Move || t->spec.kind == TweenKind::Path;
-    const bool same_kind = moves ? t_moves : t->spec.kind == spec.kind;
+    const bool t_moves = t->params.kind == TweenKind::Move || t->params.kind == TweenKind::Path;
+    const bool same_kind = moves ? t_moves : t->params.kind == params.kind;
     if (!same_kind) continue;
     // An identical request leaves the running tween alone: looping pulses asked for again and
     // again keep going instead of restarting.
-    if (t->spec.same_as(spec) && t->paused_at < 0) return;
+    if (t->params.same_as(params) && t->paused_at < 0) return;
     t->dead = true;
   }
   auto t = std::make_unique<Tween>();
   t->alive = o.weak_from_this();
   t->object = &o;
-  t->spec = std::move(spec);
+  t->params = std::move(params);
   t->created_at = time_;
-  if (t->spec.delay <= 0) t->begin(o, *this);
+  if (t->params.delay <= 0) t->begin(o, *this);
   tweens_.push_back(std::move(t));
 }
 
@@ -151,7 +151,7 @@ void World::resume_tweens(Object& o) {
 std::vector<TweenKind> World::tweens_of(const Object& o) const {
   std::vector<TweenKind> kinds;
   for (auto& t : tweens_)
-    if (t->object == &o && !t->dead) kinds.push_back(t->spec.kind);
+    if (t->object == &o && !t->dead) kinds.push_back(t->params.kind);
   return kinds;
 }
 
@@ -167,17 +167,17 @@ void World::advance_tween(Tween& t) {
     return;
   }
   Object& o = *t.object;
-  const double local = time_ - t.created_at - t.spec.delay;
+  const double local = time_ - t.created_at - t.params.delay;
   if (local + kTimeSlack < 0) return;
   if (!t.started) t.begin(o, *this);
   const double d = t.duration;
 
   auto complete = [&]() {
-    if (t.spec.routine.empty()) return;
-    if (Object* target = t.spec.routine_target.get()) call(*target, t.spec.routine);
+    if (t.params.routine.empty()) return;
+    if (Object* target = t.params.routine_target.get()) call(*target, t.params.routine);
   };
 
-  if (!t.spec.ping_pong) {
+  if (!t.params.ping_pong) {
     if (d <= 0 || local + kTimeSlack >= d) {
       t.apply(o, t.value_at(1));
       t.dead = true;

@@ -94,7 +94,7 @@ class World {
   void set_cursor_visible(bool on) { cursor_visible_ = on; }
 
   // --- tweens
-  void add_tween(Object& o, TweenSpec spec);
+  void add_tween(Object& o, TweenSpec params);
   void stop_tweens(Object& o);    // no completions
   void pause_tweens(Object& o);
   void resume_tweens(Object& o);
