@@ -1,9 +1,9 @@
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include "app.h"
 #include "core/game_manager.h"
+#include "engine/svg_library.h"
 #include "script.h"
 #include "trace.h"
 
@@ -12,12 +12,9 @@ namespace app {
 namespace {
 constexpr double kSlack = 1e-6;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw ScriptError("cannot read the script " + path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+std::string read_script(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) throw ScriptError("cannot read the script " + path);
+  return eng::read_text_file(path);
 }
 }  // namespace
 
@@ -34,7 +31,7 @@ Game::Game(const Options& options, FrameRenderer* renderer) : options_(options),
   camera_.screen_w = options_.width;
   camera_.screen_h = options_.height;
   if (!options_.script.empty())
-    script_ = std::make_unique<ScriptPlayer>(parse_script(read_file(options_.script)), *this, *trace_);
+    script_ = std::make_unique<ScriptPlayer>(parse_script(read_script(options_.script)), *this, *trace_);
   ads_begin(*world_, options_);
 }
 

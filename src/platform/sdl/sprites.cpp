@@ -17,30 +17,6 @@
 
 namespace sdl {
 
-namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-}  // namespace
-
-const std::string& SvgLibrary::svg(const std::string& collection, const std::string& name) {
-  const std::string key = collection + '/' + name;
-  if (auto it = texts_.find(key); it != texts_.end()) return it->second;
-  std::string text;
-  if (const eng::SpriteDef* def = catalog_.find(collection, name)) {
-    auto file = files_.find(def->svg);
-    if (file == files_.end()) file = files_.emplace(def->svg, read_file(root_ + "/" + def->svg)).first;
-    text = eng::substitute_colours(file->second, def->colours);
-  }
-  return texts_.emplace(key, std::move(text)).first->second;
-}
-
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side) {
   const float zoom = std::max(def.width > 0 ? drawn_w / def.width : 1.0f,

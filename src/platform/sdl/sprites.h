@@ -7,27 +7,13 @@
 #include <vector>
 
 #include "engine/content.h"
+#include "engine/svg_library.h"
 #include "sdl_handles.h"
 
 namespace sdl {
 
 
-// The SVG text of every sprite, read once and kept, so rasterising again after a resize only
-// costs the rasteriser.
-class SvgLibrary {
- public:
-  SvgLibrary(std::string content_root, const eng::SpriteCatalog& catalog)
-      : root_(std::move(content_root)), catalog_(catalog) {}
-  const eng::SpriteCatalog& catalog() const { return catalog_; }
-  // Empty when the sprite or its file does not exist.
-  const std::string& svg(const std::string& collection, const std::string& name);
-
- private:
-  std::string root_;
-  const eng::SpriteCatalog& catalog_;
-  std::unordered_map<std::string, std::string> texts_;
-  std::unordered_map<std::string, std::string> files_;  // raw file text, shared by variants
-};
+using eng::SvgLibrary;
 
 struct PixelSize {
   int w = 0, h = 0;

@@ -13,14 +13,6 @@ namespace {
 constexpr double kResizeSettle = 0.3;  // seconds a new screen size holds before art is remade
 constexpr int kMaxSide = 4096;         // the longest bitmap side a canvas takes everywhere
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 }  // namespace
 
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
@@ -42,7 +34,7 @@ PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, f
 }
 
 FramePacker::FramePacker(std::string content_root, const eng::SpriteCatalog& catalog)
-    : root_(std::move(content_root)), catalog_(catalog) {}
+    : catalog_(catalog), svgs_(std::move(content_root), catalog) {}
 
 int FramePacker::sprite_id(const std::string& collection, const std::string& name) {
   std::string key = collection + '/' + name;
@@ -64,15 +56,9 @@ int FramePacker::text_id(const std::string& text) {
 }
 
 const std::string& FramePacker::svg(int id) {
-  if (auto it = svgs_.find(id); it != svgs_.end()) return it->second;
-  std::string text;
-  if (id >= 0 && id < static_cast<int>(defs_.size()) && defs_[id]) {
-    const eng::SpriteDef& def = *defs_[id];
-    auto file = files_.find(def.svg);
-    if (file == files_.end()) file = files_.emplace(def.svg, read_file(root_ + "/" + def.svg)).first;
-    text = eng::substitute_colours(file->second, def.colours);
-  }
-  return svgs_.emplace(id, std::move(text)).first->second;
+  static const std::string none;
+  if (id < 0 || id >= static_cast<int>(sprites_.size())) return none;
+  return svgs_.svg(sprites_[id].first, sprites_[id].second);
 }
 
 std::string FramePacker::sprite_name(int id) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/content.h"
+#include "engine/svg_library.h"
 #include "engine/draw.h"
 
 namespace web {
@@ -56,13 +57,11 @@ class FramePacker {
   int text_id(const std::string& text);
   void follow_screen(const eng::Camera& camera, double now);
 
-  std::string root_;
   const eng::SpriteCatalog& catalog_;
+  eng::SvgLibrary svgs_;
   std::unordered_map<std::string, int> sprite_ids_;
   std::vector<std::pair<std::string, std::string>> sprites_;  // id -> collection, name
   std::vector<const eng::SpriteDef*> defs_;
-  std::unordered_map<int, std::string> svgs_;
-  std::unordered_map<std::string, std::string> files_;  // raw file text, shared by variants
   std::unordered_map<std::string, int> text_ids_;
   std::vector<std::string> texts_;
   std::vector<float> out_;
