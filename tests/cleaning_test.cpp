@@ -301,6 +301,8 @@ const ContactCase kContactCases[] = {
      0, 0, 0, {}, {}, false, false},
     {"a full stain is gone on the twentieth touch", "Khapra", 0, 0, 0, 1, std::vector<std::string>(20, "Color8"), 0, 1,
      1, {}, {}, false, true},
+    {"only the cloth wipes: a fruit carried across a stain leaves it", "Apple1", 1, 0, 0, 0.05f, {"Color8"}, 0, 0, 0,
+     {}, {}, false, false},
     {"a child touched by the bus turns see-through", "Bus", 0, 0, 0, 1, {"Child3"}, 0, 0, 0, {}, {}, false, false},
 };
 

@@ -88,6 +88,10 @@ class Game {
   bool screenshot(const std::string& file);
   // Closes the full-screen ad that is showing, if any.
   void close_ad();
+  // Plays script text at once, frame after frame, until its commands are done or the run ends:
+  // for players that look at the game before each step (random play, the scene finisher).
+  // Throws ScriptError for a bad line.
+  void play(const std::string& script_text);
 
  private:
   void take_due_screenshots();
@@ -102,6 +106,7 @@ class Game {
   size_t next_screenshot_ = 0;
   int exit_code_ = 0;
   bool stop_ = false;
+  bool played_ = false;  // driven through play(): the end of the commands is not the end of the run
 };
 
 // Registers every component type of the game.

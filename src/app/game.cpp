@@ -72,7 +72,7 @@ void Game::frame(double dt) {
   }
   take_due_screenshots();
   if (options_.seconds >= 0 && world_->time() + kSlack >= options_.seconds) stop_ = true;
-  if (script_ && script_->done() && options_.headless && options_.seconds < 0) stop_ = true;
+  if (script_ && script_->done() && options_.headless && options_.seconds < 0 && !played_) stop_ = true;
   if (options_.headless && !script_ && options_.seconds < 0) {
     // Without a script or a time limit a headless run lasts until its last screenshot.
     const double last = options_.screenshots.empty() ? 0.0 : options_.screenshots.back().time;
@@ -98,6 +98,14 @@ bool Game::screenshot(const std::string& file) {
 }
 
 void Game::close_ad() { ads_close(*world_); }
+
+void Game::play(const std::string& script_text) {
+  played_ = true;
+  if (!script_) script_ = std::make_unique<ScriptPlayer>(std::vector<ScriptCommand>{}, *this, *trace_);
+  script_->append(parse_script(script_text));
+  constexpr double kStep = 1.0 / 60.0;
+  while (!script_->done() && !stop_) frame(kStep);
+}
 
 int run_headless(const Options& options, FrameRenderer* renderer) {
   Options o = options;

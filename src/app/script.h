@@ -40,6 +40,10 @@ class ScriptPlayer {
   // Runs the commands due before this frame; throws ScriptError.
   void before_frame();
   bool done() const { return next_ >= commands_.size(); }
+  // More commands after the ones given so far (players that decide as they go).
+  void append(std::vector<ScriptCommand> more) {
+    commands_.insert(commands_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
 
  private:
   bool run(const ScriptCommand& c);  // true when the command has finished

@@ -37,6 +37,14 @@ const Crash* crash_for(int bus) {
 
 }  // namespace
 
+const char* CollisionScript::container_of(int item_number) {
+  for (const Stored& s : kBasket)
+    if (s.number == item_number) return "Basket";
+  for (const Stored& s : kDaba)
+    if (s.number == item_number) return "Daba";
+  return nullptr;
+}
+
 void CollisionScript::start() { Sound = eng::ObjRef(world().find("DropSound")); }
 
 bool CollisionScript::is_stain(const std::string& n) {
@@ -56,7 +64,8 @@ void CollisionScript::contact_begin(eng::Object& other) {
     if (eng::Object* dust = world().find("Duzz")) dust->set_alpha(1);
     Component::start(DuzzStop());
   }
-  if (is_stain(n)) wipe(n);
+  // Only the cloth wipes: a fruit or a can carried across a stain leaves it alone.
+  if (is_stain(n) && object().name == kCloth) wipe(n);
   if (n == "Basket") put_away(true);
   if (n == "Daba") put_away(false);
 }
@@ -66,11 +75,23 @@ void CollisionScript::wipe(const std::string& name) {
   eng::Object* stain = world().find(name);
   if (!stain) return;
   if (stain->alpha() <= 1) stain->set_alpha(stain->alpha() - kStainStep);
+  show_wipe(*stain);
   if (stain->alpha() <= 0) {
     stain->set_active(false);
     GameManager::Instance().check2 += 1;
     remove();
   }
+}
+
+// Every wipe is seen and heard, not only the last one: a few sparkles where the stain is and a
+// soft squeak, so a child knows that rubbing here works.
+void CollisionScript::show_wipe(const eng::Object& stain) {
+  if (eng::Object* sparkle = world().find(kWipeSparkle)) {
+    const eng::Vec3 at = stain.world_position();
+    sparkle->set_world_position({at.x, at.y, sparkle->world_position().z});
+    world().burst(*sparkle);
+  }
+  if (eng::Object* squeak = world().find(kWipeSound)) world().play(*squeak);
 }
 
 // Only the item last picked up can be put away, and only into its own container. An item that

@@ -21,12 +21,21 @@ class CollisionScript : public eng::Component {
   // Container bookkeeping after every basket or box contact.
   void Gotomainscript();
 
+  // The container that takes the loose item with this number ("Basket" or "Daba"), or nullptr.
+  static const char* container_of(int item_number);
+
   static constexpr float kStainStep = 0.05f;
+  // The one object whose touch wipes stains.
+  static constexpr const char* kCloth = "Khapra";
+  // What shows and sounds each wipe, where the scene has them.
+  static constexpr const char* kWipeSparkle = "WipeSparkle";
+  static constexpr const char* kWipeSound = "WipeSound";
   static constexpr int kStains = 8, kItems = 13;
 
  private:
   eng::Sequence DuzzStop();
   void wipe(const std::string& stain);
+  void show_wipe(const eng::Object& stain);
   void put_away(bool basket);
   void call_inner(const char* routine);
   void inner_dragdestroy(eng::Object& item);

@@ -54,6 +54,8 @@ void Inner::describe(eng::Fields& f) {
   f.needs("Rect", Need::Sprite);
   f.needs("Basket");
   f.needs("DropSound", Need::Sound);
+  f.needs("WipeSparkle", Need::Particles);  // shown and heard at every wipe of a stain
+  f.needs("WipeSound", Need::Sound);
   for (const char* stain : {"Color1", "Color2", "Color3", "Color4", "Color5", "Color6", "Color7", "Color8"})
     f.needs(stain, Need::Sprite);
 
