@@ -141,6 +141,8 @@ constexpr Item kItems[] = {{"Cann1", false}, {"Apple1", true},  {"apple2", true}
                            {"Tablet", false}, {"Cann31", false}, {"Moli", true},     {"takiya", false}, {"Fish", true},
                            {"banna", true},   {"banna2", true},  {"Cigarette", true}};
 constexpr const char* kStains[] = {"Color1", "Color2", "Color3", "Color4", "Color5", "Color6", "Color7", "Color8"};
+// The stains start faint: six touches of the cloth wipe each one away.
+constexpr int kWipesPerStain = 6;
 
 // Rubs the cloth over every stain, going back to a clear spot of floor between touches.
 std::string rub_every_stain(int touches) {
@@ -158,7 +160,7 @@ std::string whole_interior_script() {
   s << "snapshot apple3\ndrag apple3 to Daba hold 0.1\nwait 0.1\nsnapshot apple3\nstate\n";
   for (const Item& i : kItems) s << "drag " << i.name << " to " << (i.basket ? "Basket" : "Daba") << " hold 0.1\nwait 0.1\n";
   s << "state\nwait 1.5\nsnapshot Basket\nsnapshot Daba\ntap #KhapraButtn\nwait 1.2\n";
-  s << rub_every_stain(13) << "release\nstate\nwait 1.5\n";
+  s << rub_every_stain(kWipesPerStain) << "release\nstate\nwait 1.5\n";
   s << "tap #wiperButtn\nwait 1.2\npress Cleaner\nmove Rect 0\nhold 0.5\nsnapshot Dust1\nhold 1.5\nrelease\nwait 1.5\n";
   // Mirrors out of turn do nothing; then one, two, three.
   s << "snapshot @hand1\ntap Mirror3\ntap Mirror2\nsnapshot ForwardButton\n";
@@ -191,6 +193,7 @@ TEST_P(Interior, SortsWipesCleansTapsTheMirrorsAndOffersTheWayOn) {
   EXPECT_EQ(states[1]["objectpick"], 13) << "the last item picked up";
   EXPECT_EQ(states[2]["check2"], 8);
   EXPECT_GE(sounds_of(r, "DropSound"), 14 + 8) << "every container touch and every stain wiped away";
+  EXPECT_EQ(sounds_of(r, "WipeSound"), 8 * interior::kWipesPerStain) << "every wipe squeaks";
   for (const char* box : {"Basket", "Daba"}) EXPECT_NEAR(r.snapshot(box)["position"][1].get<double>(), -4, 1e-3) << box;
 
   // Thirty-one cleaner updates over the dusty window take 0.31 of its alpha.
@@ -212,6 +215,35 @@ TEST_P(Interior, SortsWipesCleansTapsTheMirrorsAndOffersTheWayOn) {
 INSTANTIATE_TEST_SUITE_P(EachBus, Interior, ::testing::Values(1, 2, 3));
 
 // ---------------------------------------------------------------- the contact reactions
+
+// Contact areas at rest never touch: a pulsing item lying against a stain or a container would
+// wipe or be put away by itself. Every contact is logged with the name of what was touched.
+struct RestCase {
+  int scene;
+  const char* script;
+};
+const RestCase kRestCases[] = {
+    {3, "wait 1\n"},
+    {7, "wait 1\n"},
+    {7, "wait 0.5\ntap @BoxNBasketBUttn\nwait 4\n"},  // every item pulsing, the containers up
+    {12, "wait 0.5\n"},
+};
+
+TEST(ContactReactions, NothingTouchesAnythingWhileTheSceneIsLeftAlone) {
+  for (const RestCase& c : kRestCases) {
+    const auto r = play_script(c.scene, 2, c.script, [] {
+      app::Options o;
+      o.ads = false;
+      return o;
+    }());
+    ASSERT_EQ(r.exit_code, 0);
+    // Contact lines are bare object names; the ad controller's lines are sentences.
+    for (auto& line : r.of("log")) {
+      const std::string text = line["text"];
+      EXPECT_NE(text.find(' '), std::string::npos) << "scene " << c.scene << " touched \"" << text << "\" by itself";
+    }
+  }
+}
 
 // Stands in for the interior scene: records what the contact reactions ask of it.
 class FakeInner : public eng::Component, public game::TaskTools {

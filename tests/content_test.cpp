@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/app.h"
+#include "core/game_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -110,3 +111,37 @@ TEST(Content, PaintedVariantsReplaceEachColourOnceIgnoringCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A phone held sideways shows the design area's height in about 390 points; a finger needs 48.
+constexpr float kPhonePointsPerUnit = 390.0f / (2 * eng::kDesignHalfHeight);
+constexpr float kSmallestTouch = 48.0f / kPhonePointsPerUnit;
+
+}  // namespace
+
+// Everything a child can press is big enough for a small finger on a phone: every button and
+// every object that can be carried, in every scene, as the scene starts.
+TEST(Content, EveryTouchAreaTakesAFingerOnAPhone) {
+  for (int scene = 0; scene <= 12; ++scene) {
+    game::GameManager::ResetForNewRun();
+    app::Options o;
+    o.scene = scene;
+    o.bus = 2;
+    o.headless = true;
+    o.seed = 1;
+    o.ads = false;
+    app::Game game(o);
+    game.begin();
+    game.frame(1.0 / 60);
+    for (eng::Object* obj : game.world().objects()) {
+      if (!obj->hit_area) continue;
+      auto box = obj->hit_box();
+      // A hit area of no size is a button that is not ready yet; it is never hit.
+      if (!box || box->width() <= 0 || box->height() <= 0) continue;
+      EXPECT_GE(std::min(box->width(), box->height()), kSmallestTouch - 1e-3f)
+          << "scene " << scene << ": \"" << obj->name << "\" is " << box->width() * kPhonePointsPerUnit << " x "
+          << box->height() * kPhonePointsPerUnit << " points on a phone";
+    }
+  }
+}
