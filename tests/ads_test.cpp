@@ -429,7 +429,8 @@ TEST_F(AdsTest, FullScreenAdTakesThePointerUntilItClosesByItself) {
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(world.modal_root(), card);
   EXPECT_GE(card->sprite->order, 1100);
-  EXPECT_EQ(world.hit_test({0, 0}), nullptr) << "the scene's button is under the card";
+  ASSERT_NE(world.hit_test({0, 0}), nullptr);
+  EXPECT_EQ(world.hit_test({0, 0})->name, "AdCardPicture") << "the scene's button is under the card";
 
   world.load_now(1);  // the card survives a scene load
   run(2.8);

@@ -362,7 +362,7 @@ TEST(Pointer, ModalRootBlocksTheScene) {
   World w;
   Object& a = pressable(w, "a", 0, 0);
   Object& card = w.create("card");
-  w.set_modal_root(&card);
+  w.push_modal(card);
   w.pointer_press({0, 0});
   w.step(kFrame);
   EXPECT_EQ(a.get<Dragger>()->downs, 0);

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "core/effects.h"
 #include "core/game_manager.h"
+#include "core/parental_gate.h"
 #include "scenes/main_menu.h"
 
 namespace {
@@ -92,6 +93,7 @@ class Play {
     return *o;
   }
   game::MainMenu& menu() { return *object("MainMenu").get<game::MainMenu>(); }
+  game::ParentalGate& gate() { return game_->gate(); }
   int count_named(const std::string& name) {
     int n = 0;
     for (eng::Object* o : world().objects()) n += o->name == name;
@@ -254,18 +256,23 @@ TEST(TitleIntro, ReturningReplaysTheIntroWithTheSameTune) {
 
 // ---------------------------------------------------------------- store links
 
-TEST(StoreLinks, LogThenOpenTheStorePageWithoutLeavingTheTitle) {
+TEST(StoreLinks, LogThenAskAGrownUpAndOpenTheStorePageWithoutLeavingTheTitle) {
   Play p(0);
   p.until(24.5);
   p.tap("MoreGamesButton");
+  EXPECT_EQ(Heard::times(p.heard.logs, "More Button press").size(), 1u);
+  EXPECT_TRUE(p.heard.urls.empty()) << "the link waits for a grown-up";
+  ASSERT_TRUE(p.gate().is_open());
+  p.gate().answer_right();
   p.tap("RateButton");
+  ASSERT_TRUE(p.gate().is_open());
+  p.gate().answer_right();
   p.until(27.0);
   ASSERT_EQ(p.heard.urls.size(), 2u);
   EXPECT_EQ(p.heard.urls[0].what, "https://play.google.com/store/apps/developer?id=School%20Bus%20Workshop%20Studio");
   EXPECT_EQ(p.heard.urls[1].what, "https://play.google.com/store/apps/details?id=com.schoolbusworkshop.game");
   auto more = Heard::times(p.heard.logs, "More Button press");
   auto rate = Heard::times(p.heard.logs, "rateUs Button press");
-  ASSERT_EQ(more.size(), 1u);
   ASSERT_EQ(rate.size(), 1u);
   EXPECT_LE(more[0], p.heard.urls[0].t);
   EXPECT_LE(rate[0], p.heard.urls[1].t);
@@ -275,19 +282,11 @@ TEST(StoreLinks, LogThenOpenTheStorePageWithoutLeavingTheTitle) {
   EXPECT_FALSE(p.world().tweens_of(p.object("Schooltext")).empty()) << "the title still pulses";
 }
 
-TEST(StoreLinks, HostileSettingsCannotChangeWhereTheLinkGoes) {
-  Play p(0, 0, {{"store.base", "javascript:alert(1)"}, {"store.game_id", "x&x=1#y"}});
-  p.until(24.5);
-  p.tap("MoreGamesButton");
-  p.tap("RateButton");
-  EXPECT_TRUE(p.heard.urls.empty()) << "no page opens from a base that is not https://host";
-  EXPECT_EQ(Heard::times(p.heard.logs, "More Button press").size(), 1u);
-  EXPECT_EQ(p.heard.logs.back().what.find("not opened") != std::string::npos, true) << p.heard.logs.back().what;
-  EXPECT_EQ(p.world().scene_index(), 0);
-
+TEST(StoreLinks, AnIdFromTheSettingsIsOnlyEverAnId) {
   Play q(0, 0, {{"store.game_id", "x&x=1#y/../z"}});
   q.until(24.5);
   q.tap("RateButton");
+  q.gate().answer_right();
   ASSERT_EQ(q.heard.urls.size(), 1u);
   EXPECT_EQ(q.heard.urls[0].what, "https://play.google.com/store/apps/details?id=x%26x%3D1%23y%2F..%2Fz");
 }

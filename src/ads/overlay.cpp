@@ -56,7 +56,10 @@ eng::Object& make_card(eng::World& world) {
   eng::Object& card = world.create(kCardName);
   card.sprite = sprite("dim", kDimWidth, kDimHeight, kCardOrder, eng::Color::white(0.6f));
   child(world, card, "AdCardPanel", 0, 0).sprite = sprite("card", 10.0f, 6.0f, kCardOrder + 1);
-  child(world, card, "AdCardPicture", 0, -0.35f).sprite = sprite("card_picture", 6.0f, 3.6f, kCardOrder + 2);
+  eng::Object& picture = child(world, card, "AdCardPicture", 0, -0.35f);
+  picture.sprite = sprite("card_picture", 6.0f, 3.6f, kCardOrder + 2);
+  picture.hit_area = eng::Area{0, 0, 6.0f, 3.6f};
+  picture.button = eng::Button{kClickRoutine, kCardName, true};
   child(world, card, "AdCardLabel", 0, 2.3f).text = label(0.5f, kCardOrder + 3);
   eng::Object& close = child(world, card, "AdCloseButton", 4.4f, 2.4f);
   close.sprite = sprite("close", 0.9f, 0.9f, kCardOrder + 4);
@@ -69,6 +72,7 @@ eng::Object& make_card(eng::World& world) {
 
 void AdCard::describe(eng::Fields& f) {
   f.routine(kCloseRoutine, [this] { sim::close(world()); });
+  f.routine(kClickRoutine, [this] { sim::click(world()); });
 }
 
 }  // namespace game::ads

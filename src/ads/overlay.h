@@ -11,13 +11,14 @@ inline constexpr float kBannerHeight = 0.55f;
 inline constexpr const char* kBannerName = "AdBanner";
 inline constexpr const char* kCardName = "AdCard";
 inline constexpr const char* kCloseRoutine = "CloseAd";
+inline constexpr const char* kClickRoutine = "AdClicked";
 
 // A strip across the design area, centred at y, kept across scene loads.
 eng::Object& make_banner_strip(eng::World& world, float centre_y, float width);
 // The full-screen card with its round close button, kept across scene loads.
 eng::Object& make_card(eng::World& world);
 
-// Sits on the card; its routine is what the close button is bound to.
+// Sits on the card; its routines are what the close button and the picture are bound to.
 class AdCard : public eng::Component {
  public:
   const char* type_name() const override { return "AdCard"; }

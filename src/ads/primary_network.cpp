@@ -234,7 +234,30 @@ NativeAdContent test_native_ad() {
           {{"ads", "native_picture"}},
           "Test Ad: Happy Paint Set",
           "Open",
-          "Test Advertiser"};
+          "Test Advertiser",
+          sim::kTestLandingPage};
+}
+
+namespace {
+// Put on the object registered as the call to action: a press and release over it is a click.
+class CallToActionClick : public eng::Component {
+ public:
+  explicit CallToActionClick(std::weak_ptr<const NativeAd> ad) : ad_(std::move(ad)) {}
+  const char* type_name() const override { return "CallToActionClick"; }
+  void pointer_up() override {
+    auto box = object().hit_box();
+    const eng::Vec2 p = world().pointer_position();
+    if (auto ad = ad_.lock(); ad && box && box->contains(p.x, p.y)) ad->perform_click(world());
+  }
+
+ private:
+  std::weak_ptr<const NativeAd> ad_;
+};
+}  // namespace
+
+void NativeAd::perform_click(eng::World& world) const {
+  sim::trace(world, kNetwork, "native", "clicked");
+  world.open_url(content_.landing_page);
 }
 
 void serve_test_native_ad(NativeAdContent content) { state().served_native = std::move(content); }
@@ -256,7 +279,12 @@ bool NativeAd::register_headline_text_object(eng::Object& o) {
 }
 
 bool NativeAd::register_call_to_action_text_object(eng::Object& o) {
-  return register_one(Part::CallToAction, o, o.text.has_value());
+  if (!register_one(Part::CallToAction, o, o.text.has_value())) return false;
+  // The call to action answers a tap when the game gave it a touch area; an earlier ad's click
+  // goes with its ad.
+  while (auto* old = o.get<CallToActionClick>()) o.remove(*old);
+  if (o.hit_area) o.add<CallToActionClick>(weak_from_this());
+  return true;
 }
 
 bool NativeAd::register_advertiser_text_object(eng::Object& o) {

@@ -215,6 +215,7 @@ struct NativeAdContent {
   std::string headline;
   std::string call_to_action;
   std::string advertiser;
+  std::string landing_page;  // where a tap on the call to action leads
 };
 
 // The ad that served native loads deliver: a paint set drawn in the "ads" collection.
@@ -222,7 +223,7 @@ NativeAdContent test_native_ad();
 // Tools and tests may serve another one until reset().
 void serve_test_native_ad(NativeAdContent content);
 
-class NativeAd {
+class NativeAd : public std::enable_shared_from_this<NativeAd> {
  public:
   enum class Part { Images, Icon, AdChoicesLogo, Headline, CallToAction, Advertiser };
   // Which objects the game said show a part of the ad, in the order it said so.
@@ -252,6 +253,9 @@ class NativeAd {
   // Returns how many of the objects were taken.
   int register_image_objects(const std::vector<eng::Object*>& objects);
   const std::vector<Registration>& registrations() const { return registrations_; }
+  // A tap on a registered call to action: the landing page is asked for, through the world's
+  // link guard like every way out of the game.
+  void perform_click(eng::World& world) const;
 
  private:
   bool register_one(Part part, eng::Object& o, bool fits);

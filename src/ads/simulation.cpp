@@ -52,7 +52,7 @@ State& state() {
 
 eng::Object& put_up_card(eng::World& world) {
   eng::Object& c = make_card(world);
-  world.set_modal_root(&c);
+  world.push_modal(c);
   return c;
 }
 
@@ -72,7 +72,6 @@ void keep_overlays(eng::World& world) {
   if (s.shown) {
     eng::Object* c = s.shown->card.get();
     if (!c || c->destroying()) s.shown->card = put_up_card(world);
-    if (world.modal_root() != s.shown->card.get()) world.set_modal_root(s.shown->card.get());
   }
 }
 
@@ -163,7 +162,7 @@ void close(eng::World& world) {
   Shown shown = std::move(*s.shown);
   s.shown.reset();
   if (eng::Object* c = shown.card.get()) {
-    if (world.modal_root() == c) world.set_modal_root(nullptr);
+    world.pop_modal(*c);
     if (!c->destroying()) world.destroy(*c);
   }
   trace(world, shown.ad.network, shown.ad.kind, "closed");
@@ -172,6 +171,13 @@ void close(eng::World& world) {
   schedule(0, [ad = std::move(shown.ad), watched](eng::World&) {
     if (ad.on_closed) ad.on_closed(watched);
   });
+}
+
+void click(eng::World& world) {
+  State& s = state();
+  if (!s.shown) return;
+  trace(world, s.shown->ad.network, s.shown->ad.kind, "clicked");
+  world.open_url(kTestLandingPage);
 }
 
 void trace(eng::World& world, const char* network, const char* kind, const char* action) {

@@ -14,6 +14,8 @@ namespace game::ads::sim {
 
 inline constexpr double kLoadTime = 0.5;          // a served ad arrives after this much game time
 inline constexpr double kFullScreenLength = 3.0;  // a test ad "plays" this long; earlier closes skip it
+// Where a tap on a test ad leads (through the parental gate, like every link out of the game).
+inline constexpr const char* kTestLandingPage = "https://play.google.com/store/apps/details?id=com.example.happypaintset";
 
 // What a load request will come to.
 struct LoadOutcome {
@@ -58,6 +60,8 @@ bool showing();
 void close(eng::World& world);
 // The card of the ad on screen, if any.
 eng::Object* card();
+// A tap on the shown ad's picture: its landing page is asked for (the parental gate opens).
+void click(eng::World& world);
 
 // Writes an `ad` event to the trace.
 void trace(eng::World& world, const char* network, const char* kind, const char* action);

@@ -58,6 +58,11 @@ class FrameRenderer {
 
 class Trace;
 class ScriptPlayer;
+}  // namespace app
+namespace game {
+class ParentalGate;
+}
+namespace app {
 
 class Game {
  public:
@@ -88,6 +93,8 @@ class Game {
   bool screenshot(const std::string& file);
   // Closes the full-screen ad that is showing, if any.
   void close_ad();
+  // The gatekeeper every link out of the game goes through.
+  game::ParentalGate& gate() { return *gate_; }
   // Plays script text at once, frame after frame, until its commands are done or the run ends:
   // for players that look at the game before each step (random play, the scene finisher).
   // Throws ScriptError for a bad line.
@@ -102,6 +109,7 @@ class Game {
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<ScriptPlayer> script_;
+  std::unique_ptr<game::ParentalGate> gate_;
   eng::Camera camera_;
   size_t next_screenshot_ = 0;
   int exit_code_ = 0;

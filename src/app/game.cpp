@@ -3,6 +3,7 @@
 
 #include "app.h"
 #include "core/game_manager.h"
+#include "core/parental_gate.h"
 #include "engine/svg_library.h"
 #include "script.h"
 #include "trace.h"
@@ -16,6 +17,29 @@ std::string read_script(const std::string& path) {
   if (!std::filesystem::is_regular_file(path)) throw ScriptError("cannot read the script " + path);
   return eng::read_text_file(path);
 }
+
+// A switch of settings.json: "on" (the default when it is not set) or "off".
+bool switch_setting(const eng::Content& c, const char* key) {
+  const std::string v = c.setting(key);
+  if (v.empty() || v == "on") return true;
+  if (v == "off") return false;
+  throw eng::ContentError(c.root() + "/settings.json", "", key, "must be \"on\" or \"off\", not \"" + v + "\"");
+}
+
+// The store's address is fixed by the gatekeeper's list: settings may only repeat it.
+void check_store_base(const eng::Content& c) {
+  const std::string base = c.setting("store.base");
+  const std::string host = game::ParentalGate::https_host(base);
+  if (!game::ParentalGate::allowed(base) || base != "https://" + host)
+    throw eng::ContentError(c.root() + "/settings.json", "store", "base",
+                            "must be https://" + std::string(game::ParentalGate::kAllowedHosts[0]) +
+                                " (links out of the game go to the store only), not \"" + base + "\"");
+}
+
+void trace_gate(eng::World& w, game::ParentalGate::State s, const std::string& url) {
+  const nlohmann::ordered_json e{{"event", "gate"}, {"state", game::ParentalGate::state_name(s)}, {"url", url}};
+  w.emit_event(e.dump());
+}
 }  // namespace
 
 Game::Game(const Options& options, FrameRenderer* renderer) : options_(options), renderer_(renderer) {
@@ -28,6 +52,10 @@ Game::Game(const Options& options, FrameRenderer* renderer) : options_(options),
                                    std::chrono::steady_clock::now().time_since_epoch().count()));
   trace_ = std::make_unique<Trace>(options_.trace, *world_);
   world_->set_observer(trace_.get());
+  check_store_base(*content_);
+  gate_ = std::make_unique<game::ParentalGate>(*world_, switch_setting(*content_, "links"));
+  gate_->on_change = [w = world_.get()](game::ParentalGate::State s, const std::string& url) { trace_gate(*w, s, url); };
+  world_->set_sound_mix({switch_setting(*content_, "music"), switch_setting(*content_, "sounds")});
   camera_.screen_w = options_.width;
   camera_.screen_h = options_.height;
   if (!options_.script.empty())
@@ -37,6 +65,7 @@ Game::Game(const Options& options, FrameRenderer* renderer) : options_(options),
 
 Game::~Game() {
   world_->set_observer(nullptr);
+  gate_.reset();
   ads_end(*world_);
 }
 

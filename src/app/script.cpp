@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app.h"
+#include "core/parental_gate.h"
 #include "engine/fields.h"
 #include "trace.h"
 
@@ -140,6 +141,14 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
       out.push_back(c);
       c.kind = ScriptCommand::Release;
       out.push_back(c);
+    } else if (cmd == "parent") {
+      if (w.size() != 2 || (w[1] != "right" && w[1] != "wrong" && w[1] != "close"))
+        throw fail("parent needs right, wrong or close");
+      c.kind = ScriptCommand::Parent;
+      c.target = w[1];
+      out.push_back(c);
+      c.kind = ScriptCommand::NextFrame;
+      out.push_back(c);
     } else if (cmd == "close-ad") {
       c.kind = ScriptCommand::CloseAd;
       out.push_back(c);
@@ -247,6 +256,15 @@ bool ScriptPlayer::run(const ScriptCommand& c) {
     }
     case ScriptCommand::Release: w.pointer_release(); return true;
     case ScriptCommand::CloseAd: game_.close_ad(); return true;
+    case ScriptCommand::Parent: {
+      game::ParentalGate& gate = game_.gate();
+      if (!gate.is_open())
+        throw ScriptError("script line " + std::to_string(c.line) + ": parent " + c.target + ": no parental gate is open");
+      if (c.target == "right") gate.answer_right();
+      else if (c.target == "wrong") gate.answer_wrong();
+      else gate.close();
+      return true;
+    }
     case ScriptCommand::Snapshot: {
       eng::Object* o = resolve_target(w, c.target);
       if (!o) throw ScriptError("script line " + std::to_string(c.line) + ": no target \"" + c.target + "\" here");

@@ -17,9 +17,10 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum Kind { Wait, Press, PressAt, Move, MoveTo, Hold, Release, NextFrame, CloseAd, Snapshot, State, Shot, UntilScene };
+  enum Kind { Wait, Press, PressAt, Move, MoveTo, Hold, Release, NextFrame, CloseAd, Snapshot, State, Shot, UntilScene,
+              Parent };
   Kind kind = Wait;
-  std::string target;  // Name, @Field or #Routine
+  std::string target;  // Name, @Field or #Routine; for Parent: right, wrong or close
   float x = 0, y = 0;
   double seconds = 0;
   int scene = 0;

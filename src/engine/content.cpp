@@ -349,7 +349,7 @@ class SceneParser {
   SoundSource sound(const json& v, const Where& w) {
     SoundSource s;
     if (!v.is_object()) w.fail("sound", "must be an object");
-    only_keys(v, {"clip", "loop", "play_on_start", "volume"}, w, "sound.");
+    only_keys(v, {"clip", "loop", "play_on_start", "volume", "music"}, w, "sound.");
     if (!v.contains("clip")) w.fail("sound.clip", "is missing");
     s.clip = text(v["clip"], w, "sound.clip");
     const ClipDef* clip = c_.sounds().find(s.clip);
@@ -358,6 +358,7 @@ class SceneParser {
     if (v.contains("loop")) s.loop = boolean(v["loop"], w, "sound.loop");
     if (v.contains("play_on_start")) s.play_on_start = boolean(v["play_on_start"], w, "sound.play_on_start");
     if (v.contains("volume")) s.volume = number(v["volume"], w, "sound.volume");
+    if (v.contains("music")) s.music = boolean(v["music"], w, "sound.music");
     return s;
   }
 
@@ -511,6 +512,12 @@ class FieldChecker : public Fields {
     const std::string c = eng::text(comp_.fields[field], w_, f);
     if (!content_.sprites().has_collection(c)) w_.fail(f, "names the unknown sprite collection \"" + c + "\"");
   }
+  void sprite(const char* field, std::string& fallback) override {
+    declared_.insert(field);
+    const std::string f = comp_.type + "." + field;
+    const json& v = comp_.fields.contains(field) ? comp_.fields[field] : json(fallback);
+    sprite_ref(v, content_.sprites(), w_, f);
+  }
   void routine(const char* name, std::function<void()>) override { routines.insert(name); }
 
   void no_unknown_fields() const {
@@ -561,6 +568,9 @@ class FieldBinder : public Fields {
     if (fields_.contains(field)) v = fields_[field].get<std::string>();
   }
   void collection(const char* field, std::string& v) override { v = fields_[field].get<std::string>(); }
+  void sprite(const char* field, std::string& v) override {
+    if (fields_.contains(field)) v = fields_[field].get<std::string>();
+  }
 
  private:
   World& world_;

@@ -46,6 +46,8 @@ class Fields {
   virtual void text(const char* /*field*/, std::string& /*v*/) {}
   // The name of a sprite collection (checked against the catalogue).
   virtual void collection(const char* /*field*/, std::string& /*v*/) {}
+  // A sprite as "collection/name" (checked against the catalogue); optional like plain settings.
+  virtual void sprite(const char* /*field*/, std::string& /*v*/) {}
   // An object the component will look up by name later; must exist in the scene.
   virtual void needs(const char* /*object_name*/, Need /*need*/ = Need::Object) {}
   // A routine that buttons and tween completions may name.

@@ -75,6 +75,7 @@ struct SoundSource {
   bool loop = false;
   bool play_on_start = false;
   float volume = 1;
+  bool music = false;  // music rather than an effect: the parents' music switch governs it
   double length = 0;  // seconds, from the catalogue
   bool playing = false;
   double started_at = 0;

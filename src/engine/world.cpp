@@ -359,7 +359,7 @@ Object* World::hit_test(Vec2 p) const {
   Object* best = nullptr;
   for (auto& o : objects_) {
     if (!o->hit_area || !o->active()) continue;
-    if (Object* root = modal_.get(); root && !below(*o, root)) continue;
+    if (Object* root = modal_root(); root && !below(*o, root)) continue;
     auto box = o->hit_box();
     // A hit area of no size is never hit: content uses it for a button that is not ready yet.
     if (!box || box->width() <= 0 || box->height() <= 0 || !box->contains(p.x, p.y)) continue;
@@ -373,6 +373,22 @@ Object* World::hit_test(Vec2 p) const {
     if (ob > bb || (ob == bb && (oz < bz || (oz == bz && o->id() > best->id())))) best = o.get();
   }
   return best;
+}
+
+void World::push_modal(Object& root) {
+  for (const ObjRef& m : modals_)
+    if (m.get() == &root) return;
+  modals_.emplace_back(root);
+}
+
+void World::pop_modal(const Object& root) {
+  std::erase_if(modals_, [&](const ObjRef& m) { return m.get() == &root || !m.alive(); });
+}
+
+Object* World::modal_root() const {
+  for (auto it = modals_.rbegin(); it != modals_.rend(); ++it)
+    if (Object* o = it->get(); o && !o->destroying()) return o;
+  return nullptr;
 }
 
 void World::pointer_press(Vec2 p) { pointer_queue_.push_back({PointerEvent::Press, p}); }
@@ -613,14 +629,23 @@ void World::play(Object& o) {
   if (!o.sound) return;
   o.sound->playing = true;
   o.sound->started_at = time_;
-  sound_events_.push_back({SoundEvent::Play, o.id(), o.sound->clip, o.sound->loop, o.sound->volume});
+  sound_events_.push_back({SoundEvent::Play, o.id(), o.sound->clip, o.sound->loop, o.sound->volume, o.sound->music, {}});
   if (observer_) observer_->on_sound(o);
 }
 
 void World::stop(Object& o) {
   if (!o.sound || !o.sound->playing) return;
   o.sound->playing = false;
-  sound_events_.push_back({SoundEvent::Stop, o.id(), o.sound->clip, false, 0});
+  sound_events_.push_back({SoundEvent::Stop, o.id(), o.sound->clip, false, 0, o.sound->music, {}});
+}
+
+void World::set_sound_mix(SoundMix mix) {
+  if (mix == mix_) return;
+  mix_ = mix;
+  SoundEvent e;
+  e.kind = SoundEvent::Mix;
+  e.mix = mix;
+  sound_events_.push_back(std::move(e));
 }
 
 bool World::is_playing(const Object& o) const {
@@ -654,8 +679,15 @@ float World::random01() {
 }
 
 void World::open_url(const std::string& url) {
-  if (observer_) observer_->on_url(url);
-  if (url_opener) url_opener(url);
+  if (!link_guard_) {
+    log("Link not opened: nothing guards the way out of the game");
+    return;
+  }
+  // The guard gets the only way to open it; the trace's `url` event marks the moment it opens.
+  link_guard_(url, [this, url] {
+    if (observer_) observer_->on_url(url);
+    if (url_opener) url_opener(url);
+  });
 }
 
 void World::log(const std::string& line) {

@@ -30,13 +30,28 @@ class WorldObserver {
   virtual void on_event(const std::string& /*json_line*/) {}  // extra trace events (ads)
 };
 
+// What the front ends let through to the speakers. Sounds still start and stop as the game says
+// (so traces and timings do not change); a group that is off is played silently.
+struct SoundMix {
+  bool music = true;
+  bool effects = true;
+  friend bool operator==(const SoundMix&, const SoundMix&) = default;
+};
+
 struct SoundEvent {
-  enum Kind { Play, Stop } kind = Play;
+  // Mix: the parents' choice of what is heard changed to `mix`; the other fields are unused.
+  enum Kind { Play, Stop, Mix } kind = Play;
   unsigned long long source = 0;
   std::string clip;
   bool loop = false;
   float volume = 1;
+  bool music = false;  // the source is music, not a sound effect
+  SoundMix mix;
 };
+
+// Asked for every link out of the game. It may call `open` once, now or later, to open the URL;
+// nothing else can open one.
+using LinkGuard = std::function<void(const std::string& url, std::function<void()> open)>;
 
 // Builds a scene's objects into the world; provided by the content loader.
 using SceneBuilder = std::function<void(World&, int index)>;
@@ -86,9 +101,11 @@ class World {
   bool pointer_down() const { return pointer_held_; }
   Vec2 pointer_position() const { return pointer_pos_; }
   Object* pointer_target() const { return pressed_.get(); }
-  // While a modal root is set, only objects below it can be pressed (a full-screen ad).
-  void set_modal_root(Object* root) { modal_ = root ? ObjRef(*root) : ObjRef(); }
-  Object* modal_root() const { return modal_.get(); }
+  // While a modal root is up, only objects below it can be pressed (a full-screen ad, the
+  // parental gate). Modal roots stack: the last one put up that still exists takes the input.
+  void push_modal(Object& root);
+  void pop_modal(const Object& root);
+  Object* modal_root() const;
   Object* hit_test(Vec2 p) const;
   bool cursor_visible() const { return cursor_visible_; }
   void set_cursor_visible(bool on) { cursor_visible_ = on; }
@@ -111,6 +128,8 @@ class World {
   void play(Object& o);
   void stop(Object& o);
   bool is_playing(const Object& o) const;
+  const SoundMix& sound_mix() const { return mix_; }
+  void set_sound_mix(SoundMix mix);
   std::vector<SoundEvent> take_sound_events() { return std::exchange(sound_events_, {}); }
 
   // --- particles
@@ -119,13 +138,15 @@ class World {
   // --- services
   float random01();
   void seed(unsigned long long s) { rng_.seed(s); }
+  // Asks the link guard to open a URL; without a guard no link leaves the game.
   void open_url(const std::string& url);
+  void set_link_guard(LinkGuard guard) { link_guard_ = std::move(guard); }
   void log(const std::string& line);
   DebugLog& debug_log() { return log_; }
   void set_observer(WorldObserver* o) { observer_ = o; }
   WorldObserver* observer() const { return observer_; }
   void emit_event(const std::string& json_line) { if (observer_) observer_->on_event(json_line); }
-  std::function<void(const std::string&)> url_opener;  // set by the front end
+  std::function<void(const std::string&)> url_opener;  // set by the front end; called by the guard's `open` only
 
   // Components added while a scene is being built wait for the builder's created pass.
   bool building() const { return building_; }
@@ -192,7 +213,9 @@ class World {
   bool pointer_held_ = false;
   Vec2 pointer_pos_;
   ObjRef pressed_;
-  ObjRef modal_;
+  std::vector<ObjRef> modals_;
+  SoundMix mix_;
+  LinkGuard link_guard_;
   bool cursor_visible_ = true;
 
   std::mt19937_64 rng_{12345};

@@ -91,8 +91,15 @@ void MainMenu::describe(eng::Fields& f) {
   f.text("StoreBase", storeBase);
   f.text("DeveloperId", developerId);
   f.text("GameId", gameId);
+  f.text("Links", Links);
+  f.sprite("MusicOn", MusicOn);
+  f.sprite("MusicOff", MusicOff);
+  f.sprite("SoundsOn", SoundsOn);
+  f.sprite("SoundsOff", SoundsOff);
 
   f.routine("StartGame", [this] { StartGame(); });
+  f.routine("MusicOnOff", [this] { MusicOnOff(); });
+  f.routine("SoundsOnOff", [this] { SoundsOnOff(); });
   f.routine("moreGameAction", [this] { moreGameAction(); });
   f.routine("rateUsAction", [this] { rateUsAction(); });
   f.routine("Come1", [this] { Come1(); });
@@ -123,7 +130,43 @@ void MainMenu::created() {
   a = 0;
 }
 
-void MainMenu::start() { RequestBannerAd(); }
+void MainMenu::start() {
+  RequestBannerAd();
+  show_switches();
+  // Without links the store buttons never come; the intro still runs its course.
+  if (Links == "off") hide(*likebutton);
+}
+
+namespace {
+void show_sprite(eng::Object& o, const std::string& collection_and_name) {
+  const auto slash = collection_and_name.find('/');
+  if (!o.sprite || slash == std::string::npos) return;
+  o.sprite->collection = collection_and_name.substr(0, slash);
+  o.sprite->name = collection_and_name.substr(slash + 1);
+}
+}  // namespace
+
+void MainMenu::show_switches() {
+  const eng::SoundMix mix = world().sound_mix();
+  show_sprite(*StopBttn, mix.music ? MusicOn : MusicOff);
+  show_sprite(*Pausebttn, mix.effects ? SoundsOn : SoundsOff);
+}
+
+void MainMenu::MusicOnOff() {
+  eng::SoundMix mix = world().sound_mix();
+  mix.music = !mix.music;
+  world().set_sound_mix(mix);
+  show_switches();
+  play(*PlaySound);
+}
+
+void MainMenu::SoundsOnOff() {
+  eng::SoundMix mix = world().sound_mix();
+  mix.effects = !mix.effects;
+  world().set_sound_mix(mix);
+  show_switches();
+  play(*PlaySound);  // heard only when the effects have just come back on
+}
 
 void MainMenu::StartGame() {
   play(*PlaySound);

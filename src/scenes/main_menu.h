@@ -1,5 +1,6 @@
 // Scene 0, the title: an animated intro of about 23 s builds the picture piece by piece, ending
-// with the play button; two small buttons open the store pages.
+// with the play button; two small buttons ask for the store pages (behind the parental gate),
+// and two more are the parents' switches for the music and the sound effects.
 #pragma once
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class MainMenu : public SceneController {
   void StartGame();
   void moreGameAction();
   void rateUsAction();
+  // The parents' switches: each answers at once, shows its state in its drawing and leaves the
+  // intro running.
+  void MusicOnOff();
+  void SoundsOnOff();
 
   // The intro chain; each step is the completion routine of the tween before it.
   void Come1();
@@ -59,6 +64,7 @@ class MainMenu : public SceneController {
   eng::Sequence Mirr();
   eng::Sequence BusDirt();
   void open_store(const char* path, const std::string& id);
+  void show_switches();
 
   eng::ObjRef UpperBanner, Schooltext, Bustext, SmallBus, Repairtext, SmallBoy, CleanBus, Cleaner, DirtyBus,
       ToolGirl, Pipe, PipeParticals, BusCome, BusSound, StopBttn, Pausebttn, ThingComeSound, waterParticals,
@@ -70,6 +76,9 @@ class MainMenu : public SceneController {
   bool smallBusSent = false;
 
   std::string storeBase, developerId, gameId;
+  std::string Links = "on";  // "off": no store buttons
+  std::string MusicOn = "title/btn_music_on", MusicOff = "title/btn_music_off";
+  std::string SoundsOn = "title/btn_sounds_on", SoundsOff = "title/btn_sounds_off";
 };
 
 }  // namespace game

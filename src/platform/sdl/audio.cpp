@@ -36,6 +36,7 @@ Audio::Audio(const eng::SoundCatalog& sounds) {
   Mix_QuerySpec(&rate, &format, &channels);
   Mix_AllocateChannels(kChannels);
   owner_.assign(kChannels, 0);
+  level_.assign(kChannels, {});
   // The recipes are copied: the worker must not share the catalogue with the game thread.
   std::map<std::string, nlohmann::json> recipes;
   for (const auto& [name, def] : sounds.all()) recipes.emplace(name, def.recipe);
@@ -86,10 +87,11 @@ void Audio::play(std::vector<eng::SoundEvent> events) {
   }
   if (waiting_.empty() || !take_rendered_clips(false)) return;
   for (const eng::SoundEvent& e : waiting_) {
-    if (e.kind == eng::SoundEvent::Play)
-      start(e);
-    else
-      stop(e.source);
+    switch (e.kind) {
+      case eng::SoundEvent::Play: start(e); break;
+      case eng::SoundEvent::Stop: stop(e.source); break;
+      case eng::SoundEvent::Mix: set_mix(e.mix); break;
+    }
   }
   waiting_.clear();
 }
@@ -107,11 +109,24 @@ void Audio::start(const eng::SoundEvent& e) {
   if (clip == clips_.end()) return;
   const int channel = channel_for(e.source);
   if (channel < 0) return;  // every channel busy: a gentle game loses one sound, not the mix
-  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(e.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  level_[channel] = {e.volume, e.music};
+  Mix_Volume(channel, volume_of(channel));
   if (Mix_PlayChannel(channel, clip->second.chunk.get(), e.loop ? -1 : 0) < 0) return;
   if (owner_[channel] != 0 && owner_[channel] != e.source) channel_of_.erase(owner_[channel]);
   owner_[channel] = e.source;
   channel_of_[e.source] = channel;
+}
+
+int Audio::volume_of(int channel) const {
+  const Level& l = level_[channel];
+  if (!(l.music ? mix_.music : mix_.effects)) return 0;
+  return static_cast<int>(std::lround(std::clamp(l.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void Audio::set_mix(const eng::SoundMix& mix) {
+  mix_ = mix;
+  for (int c = 0; c < static_cast<int>(owner_.size()); ++c)
+    if (owner_[c] != 0) Mix_Volume(c, volume_of(c));
 }
 
 void Audio::stop(unsigned long long source) {

@@ -40,6 +40,10 @@ class Audio {
   int channel_for(unsigned long long source) const;
   void start(const eng::SoundEvent& e);
   void stop(unsigned long long source);
+  // The parents' switches: playing channels of a group that is off go silent, not away, so
+  // switching back on brings the tune back where it is now.
+  void set_mix(const eng::SoundMix& mix);
+  int volume_of(int channel) const;
 
   SubsystemGuard subsystem_{SDL_INIT_AUDIO};
   bool open_ = false;
@@ -48,6 +52,12 @@ class Audio {
   std::vector<eng::SoundEvent> waiting_;
   std::map<unsigned long long, int> channel_of_;  // source id -> channel it last played on
   std::vector<unsigned long long> owner_;         // channel -> source id (0: none)
+  struct Level {
+    float volume = 1;
+    bool music = false;
+  };
+  std::vector<Level> level_;  // channel -> what its sound asked for
+  eng::SoundMix mix_;
 };
 
 }  // namespace sdl

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/preferences.h"
 #include "audio.h"
 #include "frame.h"
 #include "screenshot.h"
@@ -64,12 +65,21 @@ void set_window_icon(SDL_Window* window, SvgLibrary& library) {
   SDL_SetWindowIcon(window, icon.get());
 }
 
+// The options with the parents' remembered sound switches, unless the command line set them.
+app::Options with_remembered_sound(app::Options options, const std::string& file) {
+  const app::LoadedPreferences loaded = app::load_preferences(file);
+  if (!loaded.warning.empty()) std::fprintf(stderr, "busworkshop: %s\n", loaded.warning.c_str());
+  if (loaded.preferences) app::apply_preferences(options, *loaded.preferences);
+  return options;
+}
+
 class Desktop {
  public:
   explicit Desktop(const app::Options& options);
   int run();
 
  private:
+  void remember_sound_switches();
   void update_screen_size();
   void handle(const SDL_Event& e);
   void handle_key(const SDL_KeyboardEvent& k);
@@ -80,6 +90,8 @@ class Desktop {
   void present();
   void pace(Uint64 frame_start);
 
+  std::string preferences_file_ = app::preferences_file();
+  app::SoundPreferences remembered_;
   SubsystemGuard video_{SDL_INIT_VIDEO | SDL_INIT_EVENTS};
   TtfGuard ttf_;
   SoftwareFrameRenderer screenshots_;
@@ -95,7 +107,7 @@ class Desktop {
 
 Desktop::Desktop(const app::Options& options)
     : screenshots_(app::content_dir(options)),
-      game_(options, &screenshots_),
+      game_(with_remembered_sound(options, preferences_file_), &screenshots_),
       screen_(checked(video_, options)),
       library_(app::content_dir(options), game_.content().sprites()),
       drawer_(screen_.renderer.get(), library_, kResizeSettle),
@@ -103,7 +115,17 @@ Desktop::Desktop(const app::Options& options)
   screenshots_.use_catalog(game_.content().sprites());
   set_window_icon(screen_.window.get(), library_);
   game_.world().url_opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+  remembered_ = app::preferences_of(game_.world().sound_mix());
   update_screen_size();
+}
+
+// Written only when a parent changes a switch.
+void Desktop::remember_sound_switches() {
+  const app::SoundPreferences now = app::preferences_of(game_.world().sound_mix());
+  if (now == remembered_) return;
+  remembered_ = now;
+  std::string warning;
+  if (!app::save_preferences(preferences_file_, now, warning)) std::fprintf(stderr, "busworkshop: %s\n", warning.c_str());
 }
 
 // The camera works in drawable pixels, which differ from window points on high-density screens.
@@ -218,6 +240,7 @@ int Desktop::run() {
     if (quit_) break;
     game_.frame(dt);
     audio_.play(game_.world().take_sound_events());
+    remember_sound_switches();
     present();
     pace(frame_start);
     const Uint64 now = SDL_GetPerformanceCounter();
