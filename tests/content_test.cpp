@@ -131,17 +131,21 @@ TEST(Content, EveryTouchAreaTakesAFingerOnAPhone) {
     o.headless = true;
     o.seed = 1;
     o.ads = false;
+    o.seconds = 1e6;
     app::Game game(o);
     game.begin();
-    game.frame(1.0 / 60);
-    for (eng::Object* obj : game.world().objects()) {
-      if (!obj->hit_area) continue;
-      auto box = obj->hit_box();
-      // A hit area of no size is a button that is not ready yet; it is never hit.
-      if (!box || box->width() <= 0 || box->height() <= 0) continue;
-      EXPECT_GE(std::min(box->width(), box->height()), kSmallestTouch - 1e-3f)
-          << "scene " << scene << ": \"" << obj->name << "\" is " << box->width() * kPhonePointsPerUnit << " x "
-          << box->height() * kPhonePointsPerUnit << " points on a phone";
+    // As the scene starts, and once what grows in (the title's buttons) has grown.
+    for (double at : {1.0 / 60, 25.0}) {
+      while (game.world().time() + 1e-9 < at) game.frame(1.0 / 60);
+      for (eng::Object* obj : game.world().objects()) {
+        if (!obj->hit_area || !obj->active()) continue;
+        auto box = obj->hit_box();
+        // A hit area of no size is a button that is not ready yet; it is never hit.
+        if (!box || box->width() <= 0 || box->height() <= 0) continue;
+        EXPECT_GE(std::min(box->width(), box->height()), kSmallestTouch - 1e-3f)
+            << "scene " << game.world().scene_index() << " at " << at << " s: \"" << obj->name << "\" is "
+            << box->width() * kPhonePointsPerUnit << " x " << box->height() * kPhonePointsPerUnit << " points on a phone";
+      }
     }
   }
 }

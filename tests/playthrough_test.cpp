@@ -66,8 +66,8 @@ std::string fixture(int scene) {
 // Each bus's wheels in the drive-out and the school run.
 const char* const kWheels[3][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
 
-// The parts of the scene scripts that depend on the bus and the choices.
-std::map<std::string, std::string> blanks(const Pass& p, const std::string& leave) {
+// The parts of the scene scripts that depend on the bus, the choices and the ads.
+std::map<std::string, std::string> blanks(const Pass& p, const std::string& leave, bool ads) {
   const int i = p.bus - 1;
   // Selection starts at bus 2 every time; right goes towards bus 1, left towards bus 3.
   const char* select[] = {"tap RightArrow\nwait 2.5", "wait 0.5", "tap LeftArrow\nwait 2.5"};
@@ -81,7 +81,10 @@ std::map<std::string, std::string> blanks(const Pass& p, const std::string& leav
           {"body", "Bus" + std::to_string(p.bus)},
           {"wheel1", kWheels[i][0]},
           {"wheel2", kWheels[i][1]},
-          {"leave", leave}};
+          {"leave", leave},
+          // With ads, a tap on each kind of ad: the gate comes up, a grown-up answers.
+          {"native", ads ? "tap NativeAdCallToAction\nparent right" : ""},
+          {"adclick", ads ? "tap AdCardPicture\nparent close\ntap AdCardPicture\nparent right" : ""}};
 }
 
 std::string fill(std::string text, const std::map<std::string, std::string>& values) {
@@ -91,15 +94,15 @@ std::string fill(std::string text, const std::map<std::string, std::string>& val
   return text;
 }
 
-std::string pass_script(int from, const Pass& p, const std::string& leave) {
+std::string pass_script(int from, const Pass& p, const std::string& leave, bool ads) {
   std::string out;
-  for (int scene = from; scene <= 12; ++scene) out += fill(fixture(scene), blanks(p, leave)) + "\n";
+  for (int scene = from; scene <= 12; ++scene) out += fill(fixture(scene), blanks(p, leave, ads)) + "\n";
   return out;
 }
 
 std::string whole_script(const Playthrough& r) {
-  return pass_script(0, r.first, "tap #Reply\nuntil-scene 1 10") +
-         pass_script(1, r.second, "tap #Home\nuntil-scene 0 10");
+  return pass_script(0, r.first, "tap #Reply\nuntil-scene 1 10", r.ads) +
+         pass_script(1, r.second, "tap #Home\nuntil-scene 0 10", r.ads);
 }
 
 // What the run left behind: its trace, and what the world held when it ended.
@@ -254,6 +257,22 @@ std::vector<int> expected_scenes() {
   return out;
 }
 
+// Every page that opened opened right after a grown-up passed the gate for it.
+void expect_every_link_behind_the_gate(const Result& r) {
+  int urls = 0;
+  for (size_t i = 0; i < r.events.size(); ++i) {
+    if (r.events[i]["event"] != "url") continue;
+    ++urls;
+    ASSERT_GT(i, 0u);
+    const json& before = r.events[i - 1];
+    EXPECT_EQ(before["event"], "gate") << "a page opened without the gate: " << r.events[i].dump();
+    EXPECT_EQ(before.value("state", ""), "passed") << r.events[i].dump();
+    EXPECT_EQ(before.value("url", ""), r.events[i]["url"]);
+  }
+  EXPECT_EQ(urls, r.count("gate", "state", "passed"));
+  EXPECT_GE(urls, 1) << "the title's heart";
+}
+
 void expect_whole_game(const Result& r, const Playthrough& run) {
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.count("error"), 0);
@@ -270,6 +289,7 @@ void expect_whole_game(const Result& r, const Playthrough& run) {
   EXPECT_EQ(r.music_objects, 1);
   EXPECT_TRUE(r.music_playing);
   EXPECT_EQ(r.count("sound", "object", "BackgroundMusic"), 1) << "the tune started once and never again";
+  expect_every_link_behind_the_gate(r);
 }
 
 class WholeGame : public ::testing::TestWithParam<Playthrough> {};
@@ -305,6 +325,13 @@ TEST(WholeGameWithAds, FullScreenAdsComeAndGoAndTheGameStillEnds) {
     for (int scene : {5, 7, 9, 10, 12}) want.push_back(std::to_string(scene) + " placement");
   EXPECT_EQ(shown, want);
   EXPECT_EQ(closed, static_cast<int>(shown.size())) << "every ad that came up was closed, by the script or by itself";
+  // The native ad and the full-screen ad each led to the gate once per pass; a grown-up passed it.
+  std::vector<std::string> clicked;
+  for (auto& v : r.visits())
+    for (const json& e : v.events)
+      if (e["event"] == "ad" && e["action"] == "clicked") clicked.push_back(std::to_string(v.scene) + " " + e["kind"].get<std::string>());
+  EXPECT_EQ(clicked, (std::vector<std::string>{"1 native", "5 placement", "5 placement", "1 native", "5 placement", "5 placement"}));
+  EXPECT_EQ(r.count("url"), 2 * 2 + 1) << "the native ad and the second tap on each full-screen ad, and the heart";
 
   // The interstitial before the selection is left to close by itself after 3 s.
   double up = -1, down = -1;

@@ -44,7 +44,7 @@
       if (line.startsWith("busworkshop:")) console.error(line);
       else console.info(line);
     },
-    bw: { sound: soundEvent, openUrl, screenshot: (file) => pendingShots.push(file) },
+    bw: { sound: soundEvent, mix: mixEvent, openUrl, screenshot: (file) => pendingShots.push(file) },
     onRuntimeInitialized: () => start().catch((e) => report("The game could not start: " + e)),
   });
 
@@ -53,6 +53,11 @@
     for (const key of ["scene", "bus", "color", "tyre", "seed", "seconds", "ads"])
       if (params.has(key)) args.push("--" + key, params.get(key));
     for (const value of params.getAll("setting")) args.push("--setting", value);
+    // The parents' sound switches as they left them, unless the address sets them for this visit.
+    const remembered = rememberedSound();
+    for (const key of ["music", "sounds"])
+      if (remembered && !params.getAll("setting").some((v) => v.startsWith(key + "=")))
+        args.push("--setting", key + "=" + (remembered[key] ? "on" : "off"));
     if (scriptUrl) args.push("--headless", "--script", "/script.txt");
     if (tracing) args.push("--trace", "-");
     return args.join("\n");
@@ -474,8 +479,9 @@
   const clipNames = new Map();  // name -> index in the module's list
   const samples = new Map();    // name -> Float32Array, rendered ahead of the first touch
   const buffers = new Map();    // name -> AudioBuffer
-  const voices = new Map();     // source -> { node, gain }
-  const loops = new Map();      // source -> { clip, volume }: loops that are playing in the game
+  const voices = new Map();     // source -> { node, gain, volume, music }
+  const loops = new Map();      // source -> { clip, volume, music }: loops that are playing in the game
+  const mix = { music: true, effects: true };  // the parents' switches
 
   function clipIndex(name) {
     if (!clipNames.size)
@@ -544,7 +550,41 @@
 
   // The loops the game is playing that have no voice yet (started while sound was off).
   function startLoops() {
-    for (const [source, loop] of loops) if (!voices.has(source)) startVoice(source, loop.clip, loop.volume, true);
+    for (const [source, loop] of loops)
+      if (!voices.has(source)) startVoice(source, loop.clip, loop.volume, true, loop.music);
+  }
+
+  // A group the parents switched off plays on silently, so switching back on is instant.
+  const heard = (volume, music) => ((music ? mix.music : mix.effects) ? Math.min(Math.max(volume, 0), 1) : 0);
+
+  // Scripted runs, like the headless runner, neither read nor write what a parent chose.
+  const kSoundKey = "busworkshop.sound";
+  function rememberedSound() {
+    if (scriptUrl) return null;
+    try {
+      const text = window.localStorage.getItem(kSoundKey);
+      if (text === null) return null;
+      const v = JSON.parse(text);
+      if (v && typeof v.music === "boolean" && typeof v.sounds === "boolean") return v;
+      console.warn("busworkshop: the remembered sound settings are ignored: " + text);
+    } catch (e) {
+      console.warn("busworkshop: the remembered sound settings are ignored: " + e);
+    }
+    return null;
+  }
+
+  function mixEvent(music, effects) {
+    mix.music = !!music;
+    mix.effects = !!effects;
+    for (const v of voices.values()) v.gain.gain.value = heard(v.volume, v.music);
+    // A report while the game starts is the starting mix; only a parent's change is remembered.
+    if (running && !scriptUrl) {
+      try {
+        window.localStorage.setItem(kSoundKey, JSON.stringify({ music: mix.music, sounds: mix.effects }));
+      } catch (e) {
+        console.warn("busworkshop: cannot remember the sound settings: " + e);
+      }
+    }
   }
 
   function stopVoice(source) {
@@ -561,16 +601,16 @@
     v.gain.disconnect();
   }
 
-  function startVoice(source, clip, volume, loop) {
+  function startVoice(source, clip, volume, loop, music) {
     const buffer = bufferOf(clip);
     if (!buffer) return;
     const node = audio.createBufferSource();
     node.buffer = buffer;
     node.loop = loop;
     const gain = audio.createGain();
-    gain.gain.value = Math.min(Math.max(volume, 0), 1);
+    gain.gain.value = heard(volume, music);
     node.connect(gain).connect(master);
-    const voice = { node, gain };
+    const voice = { node, gain, volume, music };
     node.onended = () => {
       if (voices.get(source) === voice) stopVoice(source);
     };
@@ -579,13 +619,13 @@
   }
 
   // A sound source plays one clip at a time: playing again restarts it.
-  function soundEvent(kind, source, clip, volume, loop) {
+  function soundEvent(kind, source, clip, volume, loop, music) {
     stopVoice(source);
     if (kind !== 0 || !loop) loops.delete(source);
     if (kind !== 0) return;
-    if (loop) loops.set(source, { clip, volume });
+    if (loop) loops.set(source, { clip, volume, music: !!music });
     // Before the first touch there is no sound; one-shot sounds are not saved up for later.
-    if (unlocked && audio.state === "running") startVoice(source, clip, volume, loop);
+    if (unlocked && audio.state === "running") startVoice(source, clip, volume, loop, !!music);
   }
 
   // ------------------------------------------------------------------ links
@@ -615,6 +655,9 @@
     scene: () => (running || stats.done ? Module._bw_scene() : -1),
     audioState: () => (audio ? audio.state : "none"),
     voices: () => voices.size,
+    // Voices heard now (a switched-off group's voices play on at no volume).
+    heardVoices: () => [...voices.values()].filter((v) => v.gain.gain.value > 0).length,
+    mix: () => ({ music: mix.music, effects: mix.effects }),
   };
 
   // ------------------------------------------------------------------ offline

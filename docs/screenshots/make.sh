@@ -44,3 +44,9 @@ shot 10-color_n_tyres 10 1 --script "$(script 'wait 0.5' 'tap #CleanButtn' 'wait
   'wait 9' 'tap #Wipper' 'wait 4' 'tap #Tyreebttn' 'wait 1.2' 'tap #Tyree6' 'wait 1.2' 'tap #Colorrbttn' 'wait 1.2')"
 shot 11-second_last_secne 11 2 --color 5 --tyre 4 --screenshot "2:$work/shot.png"
 shot 12-last_secne 12 3 --color 6 --tyre 7 --screenshot "6.6:$work/shot.png"
+
+# The parental gate over the title, at a phone, a tablet and a desktop shape.
+for shape in "phone 1560 720" "tablet 1024 768" "desktop 1280 720"; do
+  set -- $shape
+  shot "gate-$1" 0 1 --width "$2" --height "$3" --script "$(script 'wait 24.5' 'tap #moreGameAction' 'wait 0.3')"
+done

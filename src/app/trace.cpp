@@ -86,6 +86,7 @@ ordered_json Trace::describe(const eng::Object& o) {
   for (auto& c : o.components()) j["components"].push_back(c->type_name());
   j["tweens"] = ordered_json::array();
   for (auto k : o.world().tweens_of(o)) j["tweens"].push_back(eng::tween_kind_name(k));
+  if (o.text) j["text"] = o.text->text;
   return j;
 }
 

@@ -168,16 +168,71 @@ for (const device of DEVICES) {
       assert.deepEqual(title.problems, []);
     });
 
-    test("a store link opens in a new tab and the game stays", async () => {
+    test("a store link waits for a grown-up: close and a wrong answer lead nowhere, the right one opens it", async () => {
       const { page, context } = title;
       await context.route(/^https:\/\/play\.google\.com\//, (route) => route.fulfill({ status: 200, contentType: "text/html", body: "<title>store</title>" }));
+      let tabs = 0;
+      context.on("page", () => ++tabs);
       await waitGameTime(page, 24);  // the title's buttons have grown in
-      const [tab] = await Promise.all([context.waitForEvent("page"), tap(page, "#moreGameAction")]);
+      const gate = () => page.evaluate(() => window.__bw.snapshot("ParentalGate"));
+      const shown = async () => {
+        await page.waitForFunction(() => window.__bw.snapshot("ParentalGate") !== null, null, { timeout: 5000 });
+        await page.waitForTimeout(300);  // a page opened now would have had its time
+        assert.equal(tabs, 0, "no page opens while the gate is up");
+      };
+      const gone = () => page.waitForFunction(() => window.__bw.snapshot("ParentalGate") === null, null, { timeout: 5000 });
+
+      await tap(page, "#moreGameAction");
+      await shown();
+      await artifact(page, device, "gate");
+      await tap(page, "GateClose");
+      await gone();
+
+      // The sum is written in digits; a grown-up works it out, a child cannot.
+      const answers = async () => {
+        const [a, b] = (await page.evaluate(() => window.__bw.snapshot("GateQuestion").text)).match(/\d+/g).map(Number);
+        const shown = [];
+        for (let i = 1; i <= 4; ++i) shown.push(Number(await page.evaluate((i) => window.__bw.snapshot("GateAnswerText" + i).text, i)));
+        return { right: shown.indexOf(a * b) + 1, wrong: shown.findIndex((x) => x !== a * b) + 1 };
+      };
+      await tap(page, "#moreGameAction");
+      await shown();
+      await tap(page, "GateAnswer" + (await answers()).wrong);
+      await gone();
+      await page.waitForTimeout(300);
+      assert.equal(tabs, 0, "a wrong answer opens nothing");
+
+      await tap(page, "#moreGameAction");
+      await shown();
+      const [tab] = await Promise.all([context.waitForEvent("page"), tap(page, "GateAnswer" + (await answers()).right)]);
       await tab.waitForLoadState();
       assert.match(tab.url(), /^https:\/\/play\.google\.com\//);
       await tab.close();
+      assert.equal(await gate(), null);
       assert.equal(await page.evaluate(() => window.__bw.scene()), 0);
-      assert.ok((await traceEvents(page)).some((e) => e.event === "url" && e.url === tab.url()));
+      const events = await traceEvents(page);
+      const url = events.findIndex((e) => e.event === "url");
+      assert.equal(events[url].url, tab.url());
+      assert.deepEqual(events[url - 1], { ...events[url - 1], event: "gate", state: "passed" }, "the page opened right after the gate was passed");
+      assert.deepEqual(events.filter((e) => e.event === "gate").map((e) => e.state), ["opened", "closed", "opened", "failed", "opened", "passed"]);
+      assert.deepEqual(title.problems, []);
+    });
+
+    test("the parents' music switch answers at once and is remembered on this device", async () => {
+      const { page, context } = title;
+      await tap(page, "#MusicOnOff");
+      await page.waitForFunction(() => !window.__bw.mix().music, null, { timeout: 5000 });
+      assert.equal((await page.evaluate(() => window.__bw.snapshot("StopBttn"))).sprite, "btn_music_off");
+      assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("busworkshop.sound"))), { music: false, sounds: true });
+      // The next visit on this device starts with the music off.
+      const again = await context.newPage();
+      await again.goto(site.url + "?seed=1");
+      await firstFrame(again);
+      assert.equal(await again.evaluate(() => window.__bw.mix().music), false);
+      await again.close();
+      await tap(page, "#MusicOnOff");
+      await page.waitForFunction(() => window.__bw.mix().music, null, { timeout: 5000 });
+      assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("busworkshop.sound"))), { music: true, sounds: true });
       assert.deepEqual(title.problems, []);
     });
 

@@ -19,6 +19,8 @@ const BUS1 = {
   wheel1: "tyre",
   wheel2: "tyre2",
   leave: "",
+  native: "",
+  adclick: "",
 };
 
 function playthroughScript() {

@@ -20,9 +20,10 @@
 namespace {
 
 // Calls into the page (web/game.js sets these up on Module before the game starts).
-EM_JS(void, js_sound, (int kind, double source, const char* clip, float volume, int loop), {
-  Module.bw.sound(kind, source, UTF8ToString(clip), volume, loop);
+EM_JS(void, js_sound, (int kind, double source, const char* clip, float volume, int loop, int music), {
+  Module.bw.sound(kind, source, UTF8ToString(clip), volume, loop, music);
 });
+EM_JS(void, js_mix, (int music, int effects), { Module.bw.mix(music, effects); });
 EM_JS(void, js_open_url, (const char* url), { Module.bw.openUrl(UTF8ToString(url)); });
 EM_JS(void, js_screenshot, (const char* file), { Module.bw.screenshot(UTF8ToString(file)); });
 
@@ -69,9 +70,14 @@ void fail(int code, const std::string& message) {
 
 void play_sound_events() {
   Session& s = session();
-  for (const eng::SoundEvent& e : s.game->world().take_sound_events())
+  for (const eng::SoundEvent& e : s.game->world().take_sound_events()) {
+    if (e.kind == eng::SoundEvent::Mix) {
+      js_mix(e.mix.music ? 1 : 0, e.mix.effects ? 1 : 0);
+      continue;
+    }
     js_sound(e.kind == eng::SoundEvent::Play ? 0 : 1, static_cast<double>(e.source), e.clip.c_str(), e.volume,
-             e.loop ? 1 : 0);
+             e.loop ? 1 : 0, e.music ? 1 : 0);
+  }
 }
 
 }  // namespace
