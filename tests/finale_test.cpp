@@ -141,8 +141,8 @@ bool enabled(const eng::Object& o) { return o.button && o.button->enabled; }
 bool shown(const eng::Object& o) { return o.active(); }
 float x_of(const eng::Object& o) { return o.world_position().x; }
 
-// Times in a scene count from its first frame, when its set-up runs.
-constexpr double kSetUp = kFrame;
+// Times in a scene count from its load: its set-up runs then, before its first frame is drawn.
+constexpr double kSetUp = 0;
 
 std::string n(const char* prefix, int bus, const char* suffix = "") {
   return prefix + std::to_string(bus) + suffix;

@@ -607,6 +607,10 @@ void World::load_now(int index) {
     if (o->sound && o->sound->play_on_start && !o->sound->playing && o->active() && o->id() >= first_new)
       play(*o);
   if (observer_) observer_->on_scene(index);
+  // The new scene's before-first-frame set-up runs now, so no frame is ever drawn between its
+  // objects being made and their set-up (the buses not chosen would flash for a frame).
+  run_starts();
+  flush_log();
 }
 
 // ---------------------------------------------------------------- routines
