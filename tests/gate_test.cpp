@@ -160,7 +160,7 @@ TEST(ParentalGate, SumsChangeTheAnswerMovesAndRandomTapsRarelyPass) {
     for (int x : g.answers()) EXPECT_GT(x, 0);
     ++right_at[static_cast<size_t>(g.right_choice())];
     ++sums[{g.a(), g.b()}];
-    const size_t urls_before = std::count(t.doors.seen.begin(), t.doors.seen.end(), "url");
+    const auto urls_before = std::count(t.doors.seen.begin(), t.doors.seen.end(), "url");
     g.choose(static_cast<int>(child() % 4));
     passed += std::count(t.doors.seen.begin(), t.doors.seen.end(), "url") > urls_before;
     t.run(kFrame);

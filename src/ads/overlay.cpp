@@ -43,13 +43,20 @@ eng::Object& child(eng::World& world, eng::Object& parent, const char* name, flo
 
 eng::Object& make_banner_strip(eng::World& world, float centre_y, float width) {
   eng::Object& strip = world.create(kBannerName);
-  strip.position = {0, centre_y, 0};
-  strip.scale = {width / kBannerArtWidth, 1, 1};
+  place_banner_strip(strip, centre_y, width);
   strip.sprite = sprite("banner", kBannerArtWidth, kBannerHeight, kBannerOrder);
   child(world, strip, "AdBannerBadge", -1.0f, 0).sprite = sprite("banner_star", 0.46f, 0.46f, kBannerOrder + 1);
   child(world, strip, "AdBannerLabel", 0.3f, 0).text = label(0.3f, kBannerOrder + 2);
+  place_banner_strip(strip, centre_y, width);
   world.keep_across_loads(strip);
   return strip;
+}
+
+void place_banner_strip(eng::Object& strip, float centre_y, float width) {
+  strip.position = {0, centre_y, 0};
+  strip.scale = {width / kBannerArtWidth, 1, 1};
+  // The strip stretches to the screen; its star and label keep their shape.
+  for (eng::Object* c : strip.children()) c->scale.x = 1 / strip.scale.x;
 }
 
 eng::Object& make_card(eng::World& world) {

@@ -15,6 +15,7 @@ inline constexpr const char* kClickRoutine = "AdClicked";
 
 // A strip across the design area, centred at y, kept across scene loads.
 eng::Object& make_banner_strip(eng::World& world, float centre_y, float width);
+void place_banner_strip(eng::Object& strip, float centre_y, float width);
 // The full-screen card with its round close button, kept across scene loads.
 eng::Object& make_card(eng::World& world);
 

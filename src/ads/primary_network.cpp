@@ -126,11 +126,16 @@ void BannerView::load_ad(const AdRequest& request) {
       return;
     }
     if (strip_) sim::remove_overlay(*strip_);
-    const float edge = eng::kDesignHalfHeight - kBannerHeight / 2;
-    const float y = position_ == AdPosition::Top ? edge : -edge;
-    const float width = size_ == AdSize::SmartBanner ? 2 * eng::kDesignHalfWidth : kPlainBannerWidth;
-    strip_ = sim::add_overlay(w, weak_from_this(),
-                              [y, width](eng::World& world) -> eng::Object& { return make_banner_strip(world, y, width); });
+    // Pinned to the real screen's top (or bottom) edge; a smart banner spans the screen's width.
+    const bool top = position_ == AdPosition::Top, smart = size_ == AdSize::SmartBanner;
+    strip_ = sim::add_overlay(
+        w, weak_from_this(),
+        [](eng::World& world) -> eng::Object& { return make_banner_strip(world, 0, kPlainBannerWidth); },
+        [top, smart](eng::World& world, eng::Object& strip) {
+          const eng::Box& view = world.view();
+          const float y = top ? view.max_y - kBannerHeight / 2 : view.min_y + kBannerHeight / 2;
+          place_banner_strip(strip, y, smart ? view.width() : kPlainBannerWidth);
+        });
     on_ad_loaded.raise(*this, {});
   });
 }

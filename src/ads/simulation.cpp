@@ -24,6 +24,7 @@ struct Overlay {
   OverlayId id = 0;
   std::weak_ptr<const void> owner;
   std::function<eng::Object&(eng::World&)> make;
+  std::function<void(eng::World&, eng::Object&)> place;
   eng::ObjRef object;
 };
 
@@ -67,6 +68,7 @@ void keep_overlays(eng::World& world) {
       continue;
     }
     if (!o || o->destroying()) it->object = it->make(world);
+    if (it->place) it->place(world, *it->object);
     ++it;
   }
   if (s.shown) {
@@ -121,12 +123,20 @@ void defer(std::function<void(eng::World&)> fn) {
 
 OverlayId add_overlay(eng::World& world, std::weak_ptr<const void> owner,
                       std::function<eng::Object&(eng::World&)> make) {
+  return add_overlay(world, std::move(owner), std::move(make), nullptr);
+}
+
+OverlayId add_overlay(eng::World& world, std::weak_ptr<const void> owner,
+                      std::function<eng::Object&(eng::World&)> make,
+                      std::function<void(eng::World&, eng::Object&)> place) {
   State& s = state();
   Overlay o;
   o.id = s.next_overlay++;
   o.owner = std::move(owner);
   o.object = make(world);
+  if (place) place(world, *o.object.get());
   o.make = std::move(make);
+  o.place = std::move(place);
   s.overlays.push_back(std::move(o));
   return s.overlays.back().id;
 }

@@ -41,6 +41,10 @@ void defer(std::function<void(eng::World&)> fn);
 using OverlayId = unsigned long long;
 OverlayId add_overlay(eng::World& world, std::weak_ptr<const void> owner,
                       std::function<eng::Object&(eng::World&)> make);
+// The same, put in place again at every pump (a banner follows the screen's edge).
+OverlayId add_overlay(eng::World& world, std::weak_ptr<const void> owner,
+                      std::function<eng::Object&(eng::World&)> make,
+                      std::function<void(eng::World&, eng::Object&)> place);
 // Destroys the overlay's object (at the end of the frame) and forgets it.
 void remove_overlay(OverlayId id);
 

@@ -53,13 +53,7 @@ std::string num(double v) {
 
 std::string point(eng::Vec2 p) { return num(p.x) + " " + num(p.y); }
 
-// On its way somewhere (a pulse does not count).
-bool moving(const eng::World& w, const eng::Object& o) {
-  for (const eng::Object* p = &o; p; p = p->parent())
-    for (eng::TweenKind k : w.tweens_of(*p))
-      if (k == eng::TweenKind::Move || k == eng::TweenKind::Path) return true;
-  return false;
-}
+bool moving(const eng::World& w, const eng::Object& o) { return w.on_the_move(o); }
 
 // A point that presses this object itself: some objects lie partly under others.
 std::optional<eng::Vec2> grab_point(const eng::World& w, eng::Object& o) {
@@ -208,7 +202,8 @@ namespace {
 
 class Finisher {
  public:
-  Finisher(Hand& hand, WayForward way) : hand_(hand), w_(hand.game().world()), way_(way) {}
+  Finisher(Hand& hand, WayForward way, const std::function<void()>& at_rest)
+      : hand_(hand), w_(hand.game().world()), way_(way), at_rest_(at_rest) {}
 
   FinishResult run(double limit) {
     const int scene = w_.scene_index();
@@ -220,6 +215,7 @@ class Finisher {
         hand_.close_ad();
         continue;
       }
+      if (at_rest_) at_rest_();
       if (eng::Object* forward = ready_button(true)) {
         if (auto p = grab_point(w_, *forward)) {
           hand_.tap(*p);
@@ -412,15 +408,16 @@ class Finisher {
   Hand& hand_;
   eng::World& w_;
   WayForward way_;
+  const std::function<void()>& at_rest_;
   std::vector<const eng::Object*> tried_;
 };
 
 }  // namespace
 
-FinishResult finish_scene(Hand& hand, double limit) {
+FinishResult finish_scene(Hand& hand, double limit, const std::function<void()>& at_rest) {
   const WayForward way = way_forward(hand.game().world().scene_index());
   if (!way.routine) return {false, "scene " + std::to_string(hand.game().world().scene_index()) + " is not hands-on"};
-  return Finisher(hand, way).run(limit);
+  return Finisher(hand, way, at_rest).run(limit);
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 // Every gesture is played as script text through Game::play, and kept: what a run did can be
 // saved as a script and replayed with --script to see a failure again.
 #pragma once
+#include <functional>
 #include <random>
 #include <string>
 
@@ -67,7 +68,9 @@ struct FinishResult {
 // Plays the scene in view to its end: closes a full-screen ad, taps the offered button, carries
 // every tool that can be carried to where it works, and taps the way forward once it is there.
 // Done when the next scene has loaded within `limit` seconds of game time.
-FinishResult finish_scene(Hand& hand, double limit);
+// `at_rest` is called at every moment the finisher stops to look (the scene's start, each task
+// offered, each tool arrived, the way forward arrived), before it acts.
+FinishResult finish_scene(Hand& hand, double limit, const std::function<void()>& at_rest = {});
 
 // The routine of the scene's way forward ("Nextbttn", or the interior's forward button), and the
 // scene it leads to; empty for scenes that are not hands-on.

@@ -71,9 +71,14 @@ Game::~Game() {
 
 void Game::begin() {
   auto& gm = game::GameManager::Instance();
+  // Past the selection a bus must have been chosen; without --bus it is the selection's own first
+  // choice, so every scene can be started on its own.
+  constexpr int kFirstSceneWithABus = 2, kSelectionsDefault = 2;
   if (options_.bus) gm.selectedcharactor = options_.bus;
+  else if (options_.scene >= kFirstSceneWithABus && gm.selectedcharactor < 1) gm.selectedcharactor = kSelectionsDefault;
   if (options_.color) gm.selectedColor = options_.color;
   if (options_.tyre) gm.selectedTyre = options_.tyre;
+  world_->set_view(camera_.visible_world());
   world_->load_now(options_.scene);
   take_due_screenshots();
 }
@@ -89,6 +94,7 @@ void Game::take_due_screenshots() {
 void Game::frame(double dt) {
   if (stop_) return;
   try {
+    world_->set_view(camera_.visible_world());
     ads_pump(*world_);
     if (script_) script_->before_frame();
     world_->step(dt);

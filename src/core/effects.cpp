@@ -27,7 +27,7 @@ void ButtonEffect::start() {
 
 void Rotation::start() {
   object().rotation += 5;
-  rotate_to(object(), -15000).speed(20).ease(Ease::Linear);
+  rotate_to(object(), -15000).speed(Speed).ease(Ease::Linear).delay(Delay);
 }
 
 void PlayButtonTween::start() {

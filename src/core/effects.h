@@ -1,6 +1,7 @@
 // Looping motions that draw a child's eye. Each acts only on its own object and starts its
 // motion by itself before its first frame.
 #pragma once
+#include "engine/fields.h"
 #include "engine/world.h"
 
 namespace game {
@@ -52,7 +53,14 @@ class BlinkEffect : public eng::Component {
 class Rotation : public eng::Component {
  public:
   const char* type_name() const override { return "Rotation"; }
+  // Optional: seconds before the wheel starts turning (a bus that waits before it drives off) and
+  // degrees a second (a wheel that rolls with its bus turns faster than one on show).
+  void describe(eng::Fields& f) override {
+    f.number("Delay", Delay);
+    f.number("Speed", Speed);
+  }
   void start() override;
+  float Delay = 0, Speed = 20;
 };
 
 // The play button's gentle breathing.

@@ -155,6 +155,15 @@ std::vector<TweenKind> World::tweens_of(const Object& o) const {
   return kinds;
 }
 
+bool World::on_the_move(const Object& o) const {
+  for (const Object* p = &o; p; p = p->parent())
+    for (auto& t : tweens_)
+      if (t->object == p && !t->dead && !t->params.ping_pong &&
+          (t->params.kind == TweenKind::Move || t->params.kind == TweenKind::Path))
+        return true;
+  return false;
+}
+
 const std::vector<Vec2>* World::path(const std::string& name) const {
   auto it = paths_.find(name);
   return it == paths_.end() ? nullptr : &it->second;

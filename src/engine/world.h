@@ -75,6 +75,12 @@ class World {
   std::vector<Object*> objects() const;  // creation order, destroyed ones left out
   ObjRef ref(Object& o) const;
 
+  // --- the screen
+  // The part of the world the screen shows (at least the design area); the front end keeps it
+  // up to date. Things pinned to the screen's edges (ad banners) read it.
+  const Box& view() const { return view_; }
+  void set_view(const Box& b) { view_ = b; }
+
   // --- frame
   void step(double dt);
   double time() const { return time_; }
@@ -116,6 +122,9 @@ class World {
   void pause_tweens(Object& o);
   void resume_tweens(Object& o);
   std::vector<TweenKind> tweens_of(const Object& o) const;
+  // On its way somewhere: a move or path tween that will end (not a ping-pong loop) is running or
+  // waiting on the object or one of its parents.
+  bool on_the_move(const Object& o) const;
   void set_path(const std::string& name, std::vector<Vec2> points) { paths_[name] = std::move(points); }
   const std::vector<Vec2>* path(const std::string& name) const;
 
@@ -216,6 +225,7 @@ class World {
   std::vector<ObjRef> modals_;
   SoundMix mix_;
   LinkGuard link_guard_;
+  Box view_{-kDesignHalfWidth, -kDesignHalfHeight, kDesignHalfWidth, kDesignHalfHeight};
   bool cursor_visible_ = true;
 
   std::mt19937_64 rng_{12345};

@@ -252,11 +252,4 @@ void paint_chosen_wheels(eng::World& world, const std::string& collection3, int 
     if (w && w->sprite) w->sprite->name = "tyre" + std::to_string(style);
 }
 
-// ---------------------------------------------------------------- content helper
-
-void ChosenBusOnly::created() {
-  const int chosen = GameManager::Instance().selectedcharactor;
-  if (chosen >= 1 && chosen <= 3 && chosen != bus_) object().set_active(false);
-}
-
 }  // namespace game

@@ -68,16 +68,4 @@ void paint_chosen_body(eng::Object& bus1, eng::Object& bus2, eng::Object& bus3, 
 // sprite, so the wheels keep theirs then.
 void paint_chosen_wheels(eng::World& world, const std::string& collection3, int style);
 
-// Scene content helper: keeps its object only when the given bus was chosen, so a scene can hold
-// one drawing per bus (a bus, or a paint pot in the bus's own colour) and show the right one.
-class ChosenBusOnly : public eng::Component {
- public:
-  const char* type_name() const override { return "ChosenBusOnly"; }
-  void describe(eng::Fields& f) override { f.integer("Bus", bus_); }
-  void created() override;
-
- private:
-  int bus_ = 1;
-};
-
 }  // namespace game
