@@ -149,3 +149,31 @@ TEST(Content, EveryTouchAreaTakesAFingerOnAPhone) {
     }
   }
 }
+
+// A drawing the desktop's rasteriser would draw differently from the browser is refused when the
+// catalogue loads, naming the file and what it uses.
+TEST(Content, ArtThatTheDesktopCannotDrawAlikeIsAClearError) {
+  const fs::path dir = fs::temp_directory_path() / ("bw_art_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "art");
+  std::ofstream(dir / "settings.json") << "{}";
+  std::ofstream(dir / "sounds.json") << R"({"clips": {}})";
+  std::ofstream(dir / "sprites.json") << R"({"collections": {"c": {"ok": {"svg": "art/ok.svg", "size": [1, 1]},
+                                                                   "bad": {"svg": "art/bad.svg", "size": [1, 1]}}}})";
+  std::ofstream(dir / "art" / "ok.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)";
+  for (const char* feature : {"<clipPath id=\"c\"><rect/></clipPath>", "<mask id=\"m\"/>", "<text>Hi</text>",
+                              "<g filter=\"url(#f)\"/>"}) {
+    std::ofstream(dir / "art" / "bad.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">" << feature
+                                           << "</svg>";
+    eng::Registry r;
+    try {
+      eng::Content content(dir.string(), r);
+      ADD_FAILURE() << feature << " was accepted";
+    } catch (const eng::ContentError& e) {
+      EXPECT_NE(e.file().find("bad.svg"), std::string::npos) << e.what();
+      EXPECT_EQ(e.object(), "c/bad");
+      EXPECT_NE(std::string(e.what()).find("does not draw"), std::string::npos) << e.what();
+    }
+  }
+  fs::remove_all(dir);
+}

@@ -219,3 +219,28 @@ TEST(DragMechanism, EdgesOfTheWorkAreaCountAsOutsideAndHoldingStillStillWorks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tool caught while it still slides in is not taken: let go, it would have gone back to a spot
+// on its way, maybe off the screen, where no finger can reach it.
+TEST(DragMechanism, AToolStillSlidingInIsNotTaken) {
+  DragBench b;
+  eng::move_to(*b.soap, {.x = 5});
+  b.w.step(kFrame);
+  const eng::Vec3 during = b.soap->world_position();
+  b.w.pointer_press({during.x, during.y});
+  b.w.step(kFrame);
+  EXPECT_TRUE(b.tools->unpulsed.empty()) << "not taken, so its pulse stays";
+  b.w.pointer_move({0, 0});
+  run(b.w, 1.2);
+  b.w.pointer_release();
+  b.w.step(kFrame);
+  EXPECT_FLOAT_EQ(b.soap->position.x, 5) << "it arrived and stays where it arrived";
+  // Once there it is taken as usual.
+  b.w.pointer_press({5, 0});
+  b.w.step(kFrame);
+  EXPECT_EQ(b.tools->unpulsed, std::vector<std::string>{"Sapunch"});
+}
+
+}  // namespace

@@ -175,6 +175,25 @@ json substitute(const json& v, const Content& c, const Where& w, const std::stri
 
 // ---------------------------------------------------------------- catalogues
 
+// Both front ends must draw every sprite alike, and the desktop's rasteriser knows only shapes,
+// paths, groups, transforms, gradients and plain styling: a drawing that needs more is refused
+// here, naming the file and what it uses, instead of looking different on one front end.
+void SpriteCatalog::check_svg_features(const std::string& path, const std::string& sprite) {
+  if (!svg_checked_.insert(path).second) return;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string svg = text.str();
+  static const char* const kUnsupported[] = {"<clipPath", "<mask", "<filter", "<pattern", "<text", "<use",
+                                             "<image", "<style", "<symbol", "<marker", "<foreignObject",
+                                             "clip-path=", "mask=", "filter="};
+  for (const char* feature : kUnsupported)
+    if (svg.find(feature) != std::string::npos)
+      throw ContentError(path, sprite, "svg",
+                         std::string("uses ") + feature + (feature[0] == '<' ? ">" : "") +
+                             ", which the desktop's rasteriser does not draw (both front ends must draw alike)");
+}
+
 const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::string& name) const {
   auto c = sprites_.find(collection);
   if (c == sprites_.end()) return nullptr;
@@ -202,6 +221,7 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
       if (!d.contains("svg")) ws.fail("svg", "is missing");
       def.svg = text(d["svg"], ws, "svg");
       if (!fs::exists(root + "/" + def.svg)) ws.fail("svg", "names the missing file \"" + def.svg + "\"");
+      check_svg_features(root + "/" + def.svg, ws.object);
       if (!d.contains("size")) ws.fail("size", "is missing");
       auto s = numbers(d["size"], ws, "size", 2, 2);
       def.width = s[0], def.height = s[1];

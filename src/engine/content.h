@@ -38,8 +38,10 @@ class SpriteCatalog {
   void load(const std::string& root, const std::string& file);
 
  private:
+  void check_svg_features(const std::string& path, const std::string& sprite);
   std::map<std::string, std::map<std::string, SpriteDef>> sprites_;
   std::set<std::string> loaded_;
+  std::set<std::string> svg_checked_;
 };
 
 class SoundCatalog {

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/task_tools.h"
@@ -43,6 +44,10 @@ class ToolDrag : public eng::Component {
   }
 
   void pointer_down() override {
+    // A tool still sliding in is not taken: its release would send it back to a spot on the way,
+    // which may be off the screen.
+    held_ = !world().on_the_move(object());
+    if (!held_) return;
     const eng::Vec3 p = pointer_world();
     eng::Object& o = object();
     const eng::Vec3 pos = o.world_position();
@@ -55,6 +60,7 @@ class ToolDrag : public eng::Component {
   }
 
   void pointer_drag() override {
+    if (!held_) return;
     const eng::Vec3 p = pointer_world();
     const eng::Vec3 q = p + offset;
     if (moves(object())) object().set_world_position(q);
@@ -63,6 +69,7 @@ class ToolDrag : public eng::Component {
   }
 
   void pointer_up() override {
+    if (!std::exchange(held_, false)) return;
     world().set_cursor_visible(true);
     object().set_world_position({setPosOnUP.x, setPosOnUP.y, 0});
     // Every listed tool that still exists pulses again, not only the one let go.
@@ -120,6 +127,7 @@ class ToolDrag : public eng::Component {
   eng::Vec3 screenPoint{};
   eng::Vec3 offset{};
   eng::ObjRef Objectname;
+  bool held_ = false;
 };
 
 }  // namespace game
