@@ -162,7 +162,8 @@ TEST(Content, ArtThatTheDesktopCannotDrawAlikeIsAClearError) {
                                                                    "bad": {"svg": "art/bad.svg", "size": [1, 1]}}}})";
   std::ofstream(dir / "art" / "ok.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)";
   for (const char* feature : {"<clipPath id=\"c\"><rect/></clipPath>", "<mask id=\"m\"/>", "<text>Hi</text>",
-                              "<g filter=\"url(#f)\"/>"}) {
+                              "<g filter=\"url(#f)\"/>",
+                              "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"/></defs>"}) {
     std::ofstream(dir / "art" / "bad.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">" << feature
                                            << "</svg>";
     eng::Registry r;
@@ -172,7 +173,9 @@ TEST(Content, ArtThatTheDesktopCannotDrawAlikeIsAClearError) {
     } catch (const eng::ContentError& e) {
       EXPECT_NE(e.file().find("bad.svg"), std::string::npos) << e.what();
       EXPECT_EQ(e.object(), "c/bad");
-      EXPECT_NE(std::string(e.what()).find("does not draw"), std::string::npos) << e.what();
+      EXPECT_TRUE(std::string(e.what()).find("does not draw") != std::string::npos ||
+                  std::string(e.what()).find("percentages") != std::string::npos)
+          << e.what();
     }
   }
   fs::remove_all(dir);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -192,6 +193,17 @@ void SpriteCatalog::check_svg_features(const std::string& path, const std::strin
       throw ContentError(path, sprite, "svg",
                          std::string("uses ") + feature + (feature[0] == '<' ? ">" : "") +
                              ", which the desktop's rasteriser does not draw (both front ends must draw alike)");
+  // Gradients over a shape's box: the desktop reads x1="1" as one unit, not the whole box, so
+  // their coordinates are written as percentages (x1="100%").
+  static const std::regex gradient(R"(<(linear|radial)Gradient\b([^>]*)>)");
+  static const std::regex plain(R"(\b(x1|y1|x2|y2|cx|cy|r|fx|fy)\s*=\s*["']\s*[-+]?[0-9.]+\s*["'])");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), gradient); it != std::sregex_iterator(); ++it) {
+    const std::string attributes = (*it)[2].str();
+    if (attributes.find("userSpaceOnUse") == std::string::npos && std::regex_search(attributes, plain))
+      throw ContentError(path, sprite, "svg",
+                         "a gradient gives its coordinates as plain numbers; write them as percentages "
+                         "(x2=\"100%\"), which both front ends read alike");
+  }
 }
 
 const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::string& name) const {
