@@ -84,7 +84,7 @@ const std::map<std::string, const char*> kMayCross = {
 };
 
 // Opaque foregrounds outside the design area ("scene:name"): what lies under them is unseen.
-const std::set<std::string> kCovers = {"7:FloorFront"};
+const std::set<std::string> kCovers = {"7:FloorFront", "12:Hedge"};
 
 std::string key(const eng::World& w, const eng::Object& o) { return std::to_string(w.scene_index()) + ":" + o.name; }
 

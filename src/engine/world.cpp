@@ -158,7 +158,7 @@ std::vector<TweenKind> World::tweens_of(const Object& o) const {
 bool World::on_the_move(const Object& o) const {
   for (const Object* p = &o; p; p = p->parent())
     for (auto& t : tweens_)
-      if (t->object == p && !t->dead && !t->params.ping_pong &&
+      if (t->object == p && !t->dead && t->started && t->paused_at < 0 && !t->params.ping_pong &&
           (t->params.kind == TweenKind::Move || t->params.kind == TweenKind::Path))
         return true;
   return false;

@@ -122,8 +122,8 @@ class World {
   void pause_tweens(Object& o);
   void resume_tweens(Object& o);
   std::vector<TweenKind> tweens_of(const Object& o) const;
-  // On its way somewhere: a move or path tween that will end (not a ping-pong loop) is running or
-  // waiting on the object or one of its parents.
+  // On its way somewhere: a move or path tween that will end (not a ping-pong loop) has begun
+  // and is not paused, on the object or one of its parents. One still in its delay stands still.
   bool on_the_move(const Object& o) const;
   void set_path(const std::string& name, std::vector<Vec2> points) { paths_[name] = std::move(points); }
   const std::vector<Vec2>* path(const std::string& name) const;
