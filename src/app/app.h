@@ -3,7 +3,10 @@
 // A front end makes a Game, feeds it pointer input (in world coordinates, through the camera),
 // calls frame() with the frame time, draws draw_list() and plays the world's sound events.
 #pragma once
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +47,13 @@ struct ParseResult {
 };
 
 ParseResult parse_args(int argc, const char* const* argv);
+
+// A file named on the command line that cannot be used (a script that cannot be read, a trace or
+// screenshot that cannot be written): bad arguments, exit status 2.
+class ArgumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 std::string usage();
 // The content folder: --content, else the one next to the source tree the game was built from.
 std::string content_dir(const Options& o);
@@ -89,6 +99,8 @@ class Game {
   // True when the run should stop: the script or --seconds ran out, or a script error.
   bool finished() const;
   int exit_code() const { return exit_code_; }
+  // Why the run failed (a script error, a screenshot not made); empty while all is well.
+  const std::string& error() const { return error_; }
   // Saves a screenshot of the current frame (needs a renderer).
   bool screenshot(const std::string& file);
   // Closes the full-screen ad that is showing, if any.
@@ -113,6 +125,7 @@ class Game {
   eng::Camera camera_;
   size_t next_screenshot_ = 0;
   int exit_code_ = 0;
+  std::string error_;
   bool stop_ = false;
   bool played_ = false;  // driven through play(): the end of the commands is not the end of the run
 };
@@ -127,6 +140,16 @@ void ads_close(eng::World& world);
 void ads_end(eng::World& world);
 
 // The headless runner: fixed 1/60 s frames as fast as the CPU allows. Returns the exit status.
-int run_headless(const Options& options, FrameRenderer* renderer);
+int run_headless(const Options& options, FrameRenderer* renderer, std::FILE* err = stderr);
+
+// What a front end gives the command line: how to rasterise headless screenshots, and its
+// windowed player.
+struct Frontends {
+  std::function<std::unique_ptr<FrameRenderer>(const Options&)> renderer;
+  std::function<int(const Options&)> desktop;
+};
+// The whole command line: options, the run, and the documented exit status (0 done, 2 bad
+// arguments or content, 3 script error, 1 anything else), with its messages on `out` and `err`.
+int run_command_line(int argc, const char* const* argv, const Frontends& frontends, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "app.h"
 #include "core/game_manager.h"
@@ -14,8 +15,21 @@ namespace {
 constexpr double kSlack = 1e-6;
 
 std::string read_script(const std::string& path) {
-  if (!std::filesystem::is_regular_file(path)) throw ScriptError("cannot read the script " + path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw ArgumentError("cannot read the script " + path);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ArgumentError("cannot read the script " + path);
   return eng::read_text_file(path);
+}
+
+// Screenshots asked for on the command line must have a folder to go to, checked before the run.
+void check_screenshot_files(const Options& o) {
+  for (const Screenshot& shot : o.screenshots) {
+    const std::filesystem::path folder = std::filesystem::path(shot.file).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      throw ArgumentError("cannot write the screenshot " + shot.file + ": there is no folder " + folder.string());
+  }
 }
 
 // A switch of settings.json: "on" (the default when it is not set) or "off".
@@ -58,8 +72,16 @@ Game::Game(const Options& options, FrameRenderer* renderer) : options_(options),
   world_->set_sound_mix({switch_setting(*content_, "music"), switch_setting(*content_, "sounds")});
   camera_.screen_w = options_.width;
   camera_.screen_h = options_.height;
-  if (!options_.script.empty())
-    script_ = std::make_unique<ScriptPlayer>(parse_script(read_script(options_.script)), *this, *trace_);
+  check_screenshot_files(options_);
+  if (!options_.script.empty()) {
+    const std::string text = read_script(options_.script);
+    try {
+      script_ = std::make_unique<ScriptPlayer>(parse_script(text), *this, *trace_);
+    } catch (const ScriptError& e) {
+      trace_->error(e.what());
+      throw;
+    }
+  }
   ads_begin(*world_, options_);
 }
 
@@ -87,7 +109,12 @@ void Game::take_due_screenshots() {
   while (next_screenshot_ < options_.screenshots.size() &&
          world_->time() + kSlack >= options_.screenshots[next_screenshot_].time) {
     const std::string& file = options_.screenshots[next_screenshot_++].file;
-    if (!screenshot(file)) std::fprintf(stderr, "busworkshop: could not save the screenshot %s\n", file.c_str());
+    if (!screenshot(file) && renderer_) {
+      // Asked for on the command line and not made: the run reports it rather than passing.
+      error_ = "could not save the screenshot " + file;
+      exit_code_ = 2;
+      stop_ = true;
+    }
   }
 }
 
@@ -100,7 +127,7 @@ void Game::frame(double dt) {
     world_->step(dt);
   } catch (const ScriptError& e) {
     trace_->error(e.what());
-    std::fprintf(stderr, "busworkshop: %s\n", e.what());
+    error_ = e.what();
     exit_code_ = 3;
     stop_ = true;
     return;
@@ -142,13 +169,14 @@ void Game::play(const std::string& script_text) {
   while (!script_->done() && !stop_) frame(kStep);
 }
 
-int run_headless(const Options& options, FrameRenderer* renderer) {
+int run_headless(const Options& options, FrameRenderer* renderer, std::FILE* err) {
   Options o = options;
   o.headless = true;
   Game game(o, renderer);
   game.begin();
   constexpr double kStep = 1.0 / 60.0;
   while (!game.finished()) game.frame(kStep);
+  if (!game.error().empty() && err) std::fprintf(err, "busworkshop: %s\n", game.error().c_str());
   return game.exit_code();
 }
 

@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "app.h"
+#include "numbers.h"
 
 namespace app {
 
@@ -27,20 +28,6 @@ std::string usage() {
 
 namespace {
 
-bool to_int(const std::string& s, long long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0';
-}
-
-bool to_double(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
-}
-
 ParseResult bad(const std::string& why) {
   ParseResult r;
   r.exit_code = 2;
@@ -61,10 +48,10 @@ ParseResult parse_args(int argc, const char* const* argv) {
     };
     std::string v;
     auto ranged = [&](const char* what, long long lo, long long hi, int& out) -> std::optional<ParseResult> {
-      long long n = 0;
-      if (!value(v) || !to_int(v, n) || n < lo || n > hi)
+      const auto n = value(v) ? read_whole(v, lo, hi) : std::nullopt;
+      if (!n)
         return bad(std::string(what) + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-      out = static_cast<int>(n);
+      out = static_cast<int>(*n);
       return std::nullopt;
     };
     if (a == "--help" || a == "-h") {
@@ -94,27 +81,31 @@ ParseResult parse_args(int argc, const char* const* argv) {
     } else if (a == "--content") {
       if (!value(o.content)) return bad("--content needs a folder");
     } else if (a == "--seconds") {
-      double s = 0;
-      if (!value(v) || !to_double(v, s) || s < 0) return bad("--seconds needs a number of seconds");
-      o.seconds = s;
+      const auto s = value(v) ? read_number(v, 0, kLongestSeconds) : std::nullopt;
+      if (!s) return bad("--seconds needs a number of seconds from 0 to 86400 (a day)");
+      o.seconds = *s;
     } else if (a == "--seed") {
-      long long n = 0;
-      if (!value(v) || !to_int(v, n) || n < 0) return bad("--seed needs a whole number");
-      o.seed = static_cast<unsigned long long>(n);
+      const auto n = value(v) ? read_unsigned(v) : std::nullopt;
+      if (!n) return bad("--seed needs a whole number from 0 to 18446744073709551615");
+      o.seed = *n;
     } else if (a == "--ads") {
       if (!value(v) || (v != "on" && v != "off")) return bad("--ads needs on or off");
       o.ads = v == "on";
     } else if (a == "--screenshot") {
       if (!value(v)) return bad("--screenshot needs T:FILE");
       const auto colon = v.find(':');
-      double t = 0;
-      if (colon == std::string::npos || !to_double(v.substr(0, colon), t) || t < 0 || colon + 1 >= v.size())
-        return bad("--screenshot needs T:FILE, for example 2.5:wash.png");
-      o.screenshots.push_back({t, v.substr(colon + 1)});
+      const auto t = colon == std::string::npos ? std::nullopt : read_number(v.substr(0, colon), 0, kLongestSeconds);
+      if (!t || colon + 1 >= v.size())
+        return bad("--screenshot needs T:FILE with T from 0 to 86400 seconds, for example 2.5:wash.png");
+      o.screenshots.push_back({*t, v.substr(colon + 1)});
     } else if (a == "--setting") {
       if (!value(v) || v.find('=') == std::string::npos || v.front() == '=')
         return bad("--setting needs KEY=VALUE");
-      o.settings[v.substr(0, v.find('='))] = v.substr(v.find('=') + 1);
+      const std::string key = v.substr(0, v.find('='));
+      // Dotted names of settings: every part a name (no "ads..x", no "ads.").
+      if (key.front() == '.' || key.back() == '.' || key.find("..") != std::string::npos)
+        return bad("--setting " + key + ": a setting's name is names joined by single dots, like ads.BannerId");
+      o.settings[key] = v.substr(v.find('=') + 1);
     } else {
       return bad("unknown option " + a);
     }

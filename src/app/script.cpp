@@ -5,6 +5,7 @@
 #include "app.h"
 #include "core/parental_gate.h"
 #include "engine/fields.h"
+#include "numbers.h"
 #include "trace.h"
 
 namespace app {
@@ -13,11 +14,11 @@ namespace {
 
 constexpr double kSlack = 1e-6;
 
+// A coordinate of the world: finite and not absurdly far.
 bool number(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
+  const auto v = read_number(s, -kFarthestPoint, kFarthestPoint);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 // Finds a field of the scene controller by name, class-wide lookups included.
@@ -78,9 +79,9 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
     double a = 0, b = 0;
     auto seconds_arg = [&](size_t i, double def) {
       if (w.size() <= i) return def;
-      double s = 0;
-      if (!number(w[i], s) || s < 0) throw fail("\"" + w[i] + "\" is not a number of seconds");
-      return s;
+      const auto s = read_number(w[i], 0, kLongestSeconds);
+      if (!s) throw fail("\"" + w[i] + "\" is not a number of seconds from 0 to 86400 (a day)");
+      return *s;
     };
     if (cmd == "wait" || cmd == "hold") {
       if (w.size() != 2) throw fail(cmd + " needs a number of seconds");
@@ -97,7 +98,8 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
       c.kind = ScriptCommand::Release;
       out.push_back(c);
     } else if (cmd == "press") {
-      if (w.size() == 3 && number(w[1], a) && number(w[2], b)) {
+      if (w.size() == 3) {
+        if (!number(w[1], a) || !number(w[2], b)) throw fail("press X Y needs two numbers from -1000 to 1000");
         c.kind = ScriptCommand::PressAt;
         c.x = static_cast<float>(a), c.y = static_cast<float>(b);
       } else if (w.size() == 2) {
@@ -108,8 +110,10 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
       }
       out.push_back(c);
     } else if (cmd == "move") {
-      if (w.size() >= 3 && number(w[1], a) && number(w[2], b)) {
+      const bool looks_like_a_point = w.size() >= 3 && read_number(w[1], -1e300, 1e300) && read_number(w[2], -1e300, 1e300);
+      if (w.size() >= 3 && (looks_like_a_point || w.size() == 4)) {
         if (w.size() > 4) throw fail("move X Y takes at most a time");
+        if (!number(w[1], a) || !number(w[2], b)) throw fail("move X Y needs two numbers from -1000 to 1000");
         c.kind = ScriptCommand::MoveTo;
         c.x = static_cast<float>(a), c.y = static_cast<float>(b);
         c.seconds = seconds_arg(3, 0.2);
@@ -166,10 +170,10 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
       c.file = w[1];
       out.push_back(c);
     } else if (cmd == "until-scene") {
-      double s = 0;
-      if (w.size() < 2 || w.size() > 3 || !number(w[1], s) || s < 0 || s > 12) throw fail("until-scene needs a scene 0-12");
+      const auto scene = w.size() >= 2 ? read_whole(w[1], 0, 12) : std::nullopt;
+      if (w.size() < 2 || w.size() > 3 || !scene) throw fail("until-scene needs a scene 0-12");
       c.kind = ScriptCommand::UntilScene;
-      c.scene = static_cast<int>(s);
+      c.scene = static_cast<int>(*scene);
       c.seconds = seconds_arg(2, 60);
       out.push_back(c);
     } else {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app.h"
 #include "core/game_manager.h"
 
 namespace app {
@@ -15,7 +16,7 @@ Trace::Trace(const std::string& path, eng::World& world) : world_(world) {
   } else {
     out_ = std::fopen(path.c_str(), "w");
     owns_ = out_ != nullptr;
-    if (!out_) throw std::runtime_error("cannot write the trace file " + path);
+    if (!out_) throw ArgumentError("cannot write the trace file " + path);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -625,13 +626,7 @@ Content::Content(std::string root, const Registry& registry, std::map<std::strin
     : root_(std::move(root)), registry_(registry) {
   if (!fs::is_directory(root_)) throw ContentError(root_, "", "", "is not a content folder");
   settings_ = read_json_file(root_ + "/settings.json");
-  for (auto& [key, value] : overrides) {
-    json* cur = &settings_;
-    std::stringstream ss(key);
-    std::string part;
-    while (std::getline(ss, part, '.')) cur = &(*cur)[part];
-    *cur = value;
-  }
+  for (auto& [key, value] : overrides) apply_override(key, value);
   sprites_.load(root_, "sprites.json");
   load_catalog_parts(sprites_, root_, "sprites");
   sounds_.load(root_, "sounds.json");
@@ -652,6 +647,34 @@ Content::Content(std::string root, const Registry& registry, std::map<std::strin
 }
 
 Content::~Content() = default;
+
+// An override names a setting that settings.json has and keeps its kind: a switch stays true or
+// false, a number a number; a text takes the text as it is.
+void Content::apply_override(const std::string& key, const std::string& value) {
+  const Where w{root_ + "/settings.json", ""};
+  json* cur = &settings_;
+  std::stringstream ss(key);
+  std::string part;
+  std::string path;
+  while (std::getline(ss, part, '.')) {
+    if (!cur->is_object()) w.fail(key, "is not a setting: \"" + path + "\" is one setting, not a group of them");
+    if (!cur->contains(part)) w.fail(key, "is not a setting: settings.json has no \"" + part + "\" there");
+    cur = &(*cur)[part];
+    path += (path.empty() ? "" : ".") + part;
+  }
+  if (cur->is_object()) w.fail(key, "is a group of settings, not one setting");
+  if (cur->is_boolean()) {
+    if (value != "true" && value != "false") w.fail(key, "must be true or false, not \"" + value + "\"");
+    *cur = value == "true";
+  } else if (cur->is_number()) {
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || !end || *end || !std::isfinite(v)) w.fail(key, "must be a number, not \"" + value + "\"");
+    *cur = v;
+  } else {
+    *cur = value;
+  }
+}
 
 std::string Content::setting(const std::string& dotted) const {
   const json* cur = &settings_;

@@ -88,6 +88,7 @@ class Content {
 
  private:
   std::unique_ptr<SceneDesc> parse_scene(const std::string& path) const;
+  void apply_override(const std::string& key, const std::string& value);
   std::string root_;
   const Registry& registry_;
   nlohmann::json settings_;

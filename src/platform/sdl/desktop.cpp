@@ -247,6 +247,7 @@ int Desktop::run() {
     dt = std::min(static_cast<double>(now - last) / ticks, kMaxFrame);
     last = now;
   }
+  if (!game_.error().empty()) std::fprintf(stderr, "busworkshop: %s\n", game_.error().c_str());
   return game_.exit_code();
 }
 

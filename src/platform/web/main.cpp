@@ -107,6 +107,12 @@ EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
   } catch (const eng::ContentError& e) {
     s.game.reset();
     fail(2, e.what());
+  } catch (const app::ArgumentError& e) {
+    s.game.reset();
+    fail(2, e.what());
+  } catch (const app::ScriptError& e) {
+    s.game.reset();
+    fail(3, e.what());
   } catch (const std::exception& e) {
     s.game.reset();
     fail(1, e.what());
@@ -133,7 +139,11 @@ EMSCRIPTEN_KEEPALIVE int bw_exit_code() {
   Session& s = session();
   return s.game ? s.game->exit_code() : s.exit_code;
 }
-EMSCRIPTEN_KEEPALIVE const char* bw_message() { return session().message.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* bw_message() {
+  Session& s = session();
+  if (s.game && !s.game->error().empty()) return s.game->error().c_str();
+  return s.message.c_str();
+}
 
 // The frame's draw list for a canvas of w x h pixels (see frame_pack.h for the layout).
 EMSCRIPTEN_KEEPALIVE const float* bw_draw(int w, int h, double now_seconds) {

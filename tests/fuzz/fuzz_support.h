@@ -1,0 +1,101 @@
+// What the fuzz targets share: a private content folder built from the real one, and the rule
+// that an input ends in success or in the game's own clear error, never in another exception.
+#pragma once
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace fuzz {
+
+namespace fs = std::filesystem;
+
+inline const fs::path& real_content() {
+  static const fs::path dir = BW_CONTENT_DIR;
+  return dir;
+}
+
+// A fresh folder under the temp directory, removed when the fuzzer exits normally (a crash
+// leaves it behind, with the input that caused it).
+inline fs::path private_dir(const char* tag) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string("bw_") + tag + "_XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  static std::vector<fs::path> made;
+  made.push_back(tmpl);
+  static const bool once = [] {
+    std::atexit([] {
+      std::error_code ec;
+      for (auto& d : made) fs::remove_all(d, ec);
+    });
+    return true;
+  }();
+  (void)once;
+  return tmpl;
+}
+
+// Links the named entries of the real content folder into dir (those it has).
+inline void link_real(const fs::path& dir, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (fs::exists(real_content() / n)) fs::create_symlink(real_content() / n, dir / n);
+}
+
+inline void write_file(const fs::path& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) {
+    std::fprintf(stderr, "fuzz: cannot write %s\n", path.string().c_str());
+    std::abort();
+  }
+}
+
+inline void write_file(const fs::path& path, const std::string& text) { write_file(path, text.data(), text.size()); }
+
+[[noreturn]] inline void finding(const std::string& what) {
+  std::fprintf(stderr, "==FUZZ FINDING== %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+// The type of the exception being handled, readable.
+inline std::string current_exception_type() {
+  std::type_info* t = abi::__cxa_current_exception_type();
+  if (!t) return "?";
+  int status = 0;
+  char* name = abi::__cxa_demangle(t->name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : t->name();
+  std::free(name);
+  return out;
+}
+
+// Runs fn; a ContentError that names its file is an accepted answer, anything else that escapes
+// is a finding. Returns true when fn finished without an error.
+template <class Fn>
+bool expect_content_error(Fn&& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const eng::ContentError& e) {
+    if (e.file().empty()) finding(std::string("a ContentError names no file: ") + e.what());
+    return false;
+  } catch (const std::exception& e) {
+    finding("uncaught " + current_exception_type() + ": " + e.what());
+  } catch (...) {
+    finding("uncaught " + current_exception_type());
+  }
+}
+
+}  // namespace fuzz
