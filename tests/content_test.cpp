@@ -150,9 +150,10 @@ TEST(Content, EveryTouchAreaTakesAFingerOnAPhone) {
   }
 }
 
-// A drawing the desktop's rasteriser would draw differently from the browser is refused when the
-// catalogue loads, naming the file and what it uses.
-TEST(Content, ArtThatTheDesktopCannotDrawAlikeIsAClearError) {
+// A broken drawing, one too big to draw, or one the desktop's rasteriser would draw differently
+// from the browser is refused when the catalogue loads, naming the file and what is wrong: never
+// a sprite that silently does not show, or one that takes minutes to rasterise.
+TEST(Content, BrokenOrUnsuitableArtIsAClearError) {
   const fs::path dir = fs::temp_directory_path() / ("bw_art_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "art");
@@ -161,21 +162,36 @@ TEST(Content, ArtThatTheDesktopCannotDrawAlikeIsAClearError) {
   std::ofstream(dir / "sprites.json") << R"({"collections": {"c": {"ok": {"svg": "art/ok.svg", "size": [1, 1]},
                                                                    "bad": {"svg": "art/bad.svg", "size": [1, 1]}}}})";
   std::ofstream(dir / "art" / "ok.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>)";
-  for (const char* feature : {"<clipPath id=\"c\"><rect/></clipPath>", "<mask id=\"m\"/>", "<text>Hi</text>",
-                              "<g filter=\"url(#f)\"/>",
-                              "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"/></defs>"}) {
-    std::ofstream(dir / "art" / "bad.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">" << feature
-                                           << "</svg>";
+  const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">";
+  std::string many_segments = open + "<path d=\"M0 0";
+  for (int i = 0; i < 25000; ++i) many_segments += " L1 1";
+  many_segments += "\"/></svg>";
+  const std::pair<std::string, const char*> kBad[] = {
+      {open + "<clipPath id=\"c\"><rect/></clipPath></svg>", "<clipPath>"},
+      {open + "<mask id=\"m\"/></svg>", "<mask>"},
+      {open + "<text>Hi</text></svg>", "<text>"},
+      {open + "<g filter=\"url(#f)\"/></svg>", "filter="},
+      {open + "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"/></defs></svg>", "percentages"},
+      {"", "is empty"},
+      {open + "<rect width=\"10\" height=\"1", "cut short"},
+      {open + "<g><rect/></svg>", "closes <svg> where <g> is open"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 0 10\"><rect/></svg>", "unusable viewBox"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 nan 10\"><rect/></svg>", "unusable viewBox"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>", "neither a viewBox nor a width and height"},
+      {"<html></html>", "does not start with <svg>"},
+      {many_segments, "too much to draw"},
+      {open + std::string(300 * 1024, ' ') + "</svg>", "KB, more than"},
+  };
+  for (const auto& [drawing, says] : kBad) {
+    std::ofstream(dir / "art" / "bad.svg", std::ios::trunc) << drawing;
     eng::Registry r;
     try {
       eng::Content content(dir.string(), r);
-      ADD_FAILURE() << feature << " was accepted";
+      ADD_FAILURE() << says << ": accepted";
     } catch (const eng::ContentError& e) {
       EXPECT_NE(e.file().find("bad.svg"), std::string::npos) << e.what();
       EXPECT_EQ(e.object(), "c/bad");
-      EXPECT_TRUE(std::string(e.what()).find("does not draw") != std::string::npos ||
-                  std::string(e.what()).find("percentages") != std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
     }
   }
   fs::remove_all(dir);

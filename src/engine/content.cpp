@@ -5,11 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "fields.h"
+#include "svg_check.h"
 #include "synth.h"
 
 namespace eng {
@@ -177,34 +177,16 @@ json substitute(const json& v, const Content& c, const Where& w, const std::stri
 
 // ---------------------------------------------------------------- catalogues
 
-// Both front ends must draw every sprite alike, and the desktop's rasteriser knows only shapes,
-// paths, groups, transforms, gradients and plain styling: a drawing that needs more is refused
-// here, naming the file and what it uses, instead of looking different on one front end.
+// Every drawing is looked at once when the catalogue loads, so a broken or unsuitable one is an
+// error naming its file instead of a sprite that silently never shows (or that takes minutes).
 void SpriteCatalog::check_svg_features(const std::string& path, const std::string& sprite) {
   if (!svg_checked_.insert(path).second) return;
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  const std::string svg = text.str();
-  static const char* const kUnsupported[] = {"<clipPath", "<mask", "<filter", "<pattern", "<text", "<use",
-                                             "<image", "<style", "<symbol", "<marker", "<foreignObject",
-                                             "clip-path=", "mask=", "filter="};
-  for (const char* feature : kUnsupported)
-    if (svg.find(feature) != std::string::npos)
-      throw ContentError(path, sprite, "svg",
-                         std::string("uses ") + feature + (feature[0] == '<' ? ">" : "") +
-                             ", which the desktop's rasteriser does not draw (both front ends must draw alike)");
-  // Gradients over a shape's box: the desktop reads x1="1" as one unit, not the whole box, so
-  // their coordinates are written as percentages (x1="100%").
-  static const std::regex gradient(R"(<(linear|radial)Gradient\b([^>]*)>)");
-  static const std::regex plain(R"(\b(x1|y1|x2|y2|cx|cy|r|fx|fy)\s*=\s*["']\s*[-+]?[0-9.]+\s*["'])");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), gradient); it != std::sregex_iterator(); ++it) {
-    const std::string attributes = (*it)[2].str();
-    if (attributes.find("userSpaceOnUse") == std::string::npos && std::regex_search(attributes, plain))
-      throw ContentError(path, sprite, "svg",
-                         "a gradient gives its coordinates as plain numbers; write them as percentages "
-                         "(x2=\"100%\"), which both front ends read alike");
-  }
+  if (!in && !in.eof()) throw ContentError(path, sprite, "svg", "cannot be read");
+  const std::string problem = svg_problem(text.str());
+  if (!problem.empty()) throw ContentError(path, sprite, "svg", "the drawing " + problem);
 }
 
 const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::string& name) const {
