@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/app.h"
 #include "core/game_manager.h"
@@ -195,4 +196,81 @@ TEST(Content, BrokenOrUnsuitableArtIsAClearError) {
     }
   }
   fs::remove_all(dir);
+}
+
+namespace {
+
+// The real content, with some of its files replaced by texts of our own.
+struct ContentWith {
+  fs::path dir;
+  explicit ContentWith(const std::map<std::string, std::string>& replaced) {
+    dir = fs::temp_directory_path() / ("bw_with_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path real = BW_CONTENT_DIR;
+    for (auto& e : fs::recursive_directory_iterator(real)) {
+      const fs::path rel = fs::relative(e.path(), real);
+      if (e.is_directory()) fs::create_directories(dir / rel);
+      else if (!replaced.count(rel.string())) fs::create_symlink(e.path(), dir / rel);
+    }
+    for (auto& [rel, text] : replaced) std::ofstream(dir / rel) << text;
+  }
+  ~ContentWith() { fs::remove_all(dir); }
+};
+
+std::string read_real(const std::string& rel) {
+  std::ifstream in(fs::path(BW_CONTENT_DIR) / rel);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+struct Fault {
+  const char* what;
+  std::map<std::string, std::string> files;
+  const char* file;   // the file the error must name
+  const char* says;
+};
+
+}  // namespace
+
+// Every content file is checked alike, and each fault is blamed on the file that has it.
+TEST(Content, FaultsInAnyFileAreClearErrorsNamingThatFile) {
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  const std::string settings = read_real("settings.json"), sounds = read_real("sounds.json");
+  const std::string ads = read_real("prefabs/ads.json"), wash = read_real("scenes/04-wash.json");
+  const std::vector<Fault> kFaults = {
+      {"a number beyond a double", {{"scenes/04-wash.json", replaced(wash, "\"order\": 6", "\"order\": 1e400")}},
+       "04-wash.json", "is not valid JSON"},
+      {"a number beyond a double in a catalogue", {{"sounds.json", replaced(sounds, "\"gain\": 0.7", "\"gain\": 1e400")}},
+       "sounds.json", "is not valid JSON"},
+      {"lists nested ten thousand deep", {{"sprites.json", deep}}, "sprites.json", "nests lists and objects"},
+      {"a key the sound catalogue does not know", {{"sounds.json", replaced(sounds, "\"clips\"", "\"sparkles\": 1, \"clips\"")}},
+       "sounds.json", "is not a known key"},
+      {"a bad field in a prefab is the prefab's",
+       {{"prefabs/ads.json", replaced(ads, "\"${ads.BannerId}\"", "42")}}, "prefabs/ads.json", "must be a text"},
+      {"a setting of the wrong kind is settings.json's",
+       {{"settings.json", replaced(settings, "\"IsSecondaryTestAds\": true", "\"IsSecondaryTestAds\": \"yes\"")}},
+       "settings.json", "must be true or false"},
+      {"a burst of a billion particles", {{"scenes/04-wash.json", replaced(wash, "\"count\": 3,", "\"count\": 1000000000,")}},
+       "04-wash.json", "particles.count"},
+      {"a sorting order too large for a whole number", {{"scenes/04-wash.json", replaced(wash, "\"order\": 6", "\"order\": 1e10")}},
+       "04-wash.json", "must be a number from"},
+  };
+  for (const Fault& f : kFaults) {
+    ContentWith c(f.files);
+    eng::Registry r;
+    app::register_components(r);
+    try {
+      eng::Content content(c.dir.string(), r);
+      ADD_FAILURE() << f.what << ": accepted";
+    } catch (const eng::ContentError& e) {
+      EXPECT_NE(e.file().find(f.file), std::string::npos) << f.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(f.says), std::string::npos) << f.what << ": " << e.what();
+    }
+  }
 }

@@ -23,9 +23,11 @@ struct ComponentDesc {
   std::string type;
   json fields = json::object();
   bool enabled = true;
+  std::map<std::string, std::string> from_settings;  // field -> the setting ("${ads.BannerId}") it took
 };
 
 struct ObjectDesc {
+  std::string file;  // the scene or prefab file it comes from, for errors
   std::string name;
   Vec3 position;
   float rotation = 0;
@@ -50,12 +52,48 @@ struct SceneDesc {
   std::map<std::string, std::vector<Vec2>> paths;
 };
 
+namespace {
+
+// How deep lists and objects may nest in a content file: scenes nest objects a few levels; the
+// loaders walk them recursively, so an absurd depth must stop here, not on the stack.
+constexpr int kDeepestNesting = 64;
+
+// The deepest nesting of [ and { outside strings and comments.
+int nesting(const std::string& text) {
+  int depth = 0, deepest = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 1;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
 json read_json_file(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) throw ContentError(path, "", "", "cannot be read");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  if (nesting(text) > kDeepestNesting)
+    throw ContentError(path, "", "", "nests lists and objects more than " + std::to_string(kDeepestNesting) + " deep");
   try {
-    return json::parse(in, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
+    return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const json::exception& e) {
+    // Bad syntax, or a number beyond what a double holds (1e400): the file is named either way.
     throw ContentError(path, "", "", std::string("is not valid JSON: ") + e.what());
   }
 }
@@ -70,10 +108,25 @@ struct Where {
   }
 };
 
+// Numbers in content stay in a sane range: nothing the game draws or times is a million units.
+constexpr double kLargestNumber = 1e6;
+
 float number(const json& v, const Where& w, const std::string& field) {
   if (!v.is_number()) w.fail(field, "must be a number");
-  return v.get<float>();
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > kLargestNumber) w.fail(field, "must be a number from -1000000 to 1000000");
+  return static_cast<float>(d);
 }
+
+int whole(const json& v, const Where& w, const std::string& field, int lo, int hi) {
+  const float f = number(v, w, field);
+  if (f != std::floor(f) || f < static_cast<float>(lo) || f > static_cast<float>(hi))
+    w.fail(field, "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+  return static_cast<int>(f);
+}
+
+// Sorting orders, particle counts and the like.
+constexpr int kLargestOrder = 100000, kMostParticles = 1000, kMostObjects = 10000, kMostPathPoints = 1000;
 
 bool boolean(const json& v, const Where& w, const std::string& field) {
   if (!v.is_boolean()) w.fail(field, "must be true or false");
@@ -203,14 +256,19 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
   only_keys(j, {"include", "collections"}, w, "");
-  if (j.contains("include"))
+  if (j.contains("include")) {
+    if (!j["include"].is_array()) w.fail("include", "must be a list of catalogue files");
     for (auto& inc : j["include"]) load(root, text(inc, w, "include"));
+  }
   if (!j.contains("collections")) return;
+  if (!j["collections"].is_object()) w.fail("collections", "must be an object of collections");
   for (auto& [coll, sprites] : j["collections"].items()) {
     if (sprites_.count(coll)) w.fail("collections." + coll, "is defined twice");
+    if (!sprites.is_object()) w.fail("collections." + coll, "must be an object of sprites");
     auto& out = sprites_[coll];
     for (auto& [name, d] : sprites.items()) {
       Where ws{path, coll + "/" + name};
+      if (!d.is_object()) ws.fail("", "must be an object with \"svg\" and \"size\"");
       only_keys(d, {"svg", "size", "pivot", "colors"}, ws, "");
       SpriteDef def;
       if (!d.contains("svg")) ws.fail("svg", "is missing");
@@ -219,6 +277,7 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
       check_svg_features(root + "/" + def.svg, ws.object);
       if (!d.contains("size")) ws.fail("size", "is missing");
       auto s = numbers(d["size"], ws, "size", 2, 2);
+      if (s[0] <= 0 || s[1] <= 0) ws.fail("size", "must be a width and a height above 0");
       def.width = s[0], def.height = s[1];
       if (d.contains("pivot")) {
         auto p = numbers(d["pivot"], ws, "pivot", 2, 2);
@@ -242,9 +301,13 @@ void SoundCatalog::load(const std::string& root, const std::string& file) {
   const json j = read_json_file(path);
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
-  if (j.contains("include"))
+  only_keys(j, {"include", "clips"}, w, "");
+  if (j.contains("include")) {
+    if (!j["include"].is_array()) w.fail("include", "must be a list of catalogue files");
     for (auto& inc : j["include"]) load(root, text(inc, w, "include"));
+  }
   if (!j.contains("clips")) return;
+  if (!j["clips"].is_object()) w.fail("clips", "must be an object of clip name to recipe");
   for (auto& [name, recipe] : j["clips"].items()) {
     if (clips_.count(name)) throw ContentError(path, name, "clips", "is defined twice");
     ClipDef def;
@@ -283,6 +346,7 @@ class SceneParser {
     if (!j.is_object()) w.fail("objects", "every object must be a JSON object");
     if (!j.contains("name")) w.fail("name", "is missing");
     ObjectDesc d;
+    d.file = path_;
     d.name = text(j["name"], w, "name");
     w.object = d.name;
     only_keys(j, {"name", "position", "rotation", "scale", "active", "sprite", "tint", "order", "draw", "animation",
@@ -328,7 +392,7 @@ class SceneParser {
     s.pivot_x = def->pivot_x;
     s.pivot_y = def->pivot_y;
     if (j.contains("tint")) s.tint = colour(j["tint"], w, "tint");
-    if (j.contains("order")) s.order = static_cast<int>(number(j["order"], w, "order"));
+    if (j.contains("order")) s.order = whole(j["order"], w, "order", -kLargestOrder, kLargestOrder);
     if (j.contains("draw")) s.visible = boolean(j["draw"], w, "draw");
     return s;
   }
@@ -387,9 +451,7 @@ class SceneParser {
     auto num = [&](const char* k, float& out) {
       if (v.contains(k)) out = number(v[k], w, std::string("particles.") + k);
     };
-    float count = static_cast<float>(s.count), order = 0;
-    num("count", count);
-    s.count = static_cast<int>(count);
+    if (v.contains("count")) s.count = whole(v["count"], w, "particles.count", 0, kMostParticles);
     num("speed", s.speed);
     num("spread", s.spread);
     num("direction", s.direction);
@@ -397,8 +459,7 @@ class SceneParser {
     num("gravity", s.gravity);
     num("size", s.size);
     num("end_size", s.end_size);
-    num("order", order);
-    ps.order = static_cast<int>(order);
+    if (v.contains("order")) ps.order = whole(v["order"], w, "particles.order", -kLargestOrder, kLargestOrder);
     if (v.contains("colours")) {
       s.colours.clear();
       if (!v["colours"].is_array()) w.fail("particles.colours", "must be a list of colours");
@@ -419,7 +480,7 @@ class SceneParser {
     if (v.contains("text")) t.text = text(v["text"], w, "text.text");
     if (v.contains("size")) t.size = number(v["size"], w, "text.size");
     if (v.contains("colour")) t.colour = colour(v["colour"], w, "text.colour");
-    if (v.contains("order")) t.order = static_cast<int>(number(v["order"], w, "text.order"));
+    if (v.contains("order")) t.order = whole(v["order"], w, "text.order", -kLargestOrder, kLargestOrder);
     if (v.contains("wrap")) t.max_width = number(v["wrap"], w, "text.wrap");
     return t;
   }
@@ -433,7 +494,7 @@ class SceneParser {
       auto s = numbers(v["size"], w, "image.size", 2, 2);
       im.width = s[0], im.height = s[1];
     }
-    if (v.contains("order")) im.order = static_cast<int>(number(v["order"], w, "image.order"));
+    if (v.contains("order")) im.order = whole(v["order"], w, "image.order", -kLargestOrder, kLargestOrder);
     if (v.contains("tint")) im.tint = colour(v["tint"], w, "image.tint");
     return im;
   }
@@ -450,6 +511,11 @@ class SceneParser {
     c.type = text(v["type"], w, "components.type");
     if (v.contains("fields")) {
       if (!v["fields"].is_object()) w.fail(c.type + ".fields", "must be an object");
+      for (auto& [k, x] : v["fields"].items())
+        if (x.is_string() && x.get<std::string>().rfind("${", 0) == 0) {
+          const std::string s = x.get<std::string>();
+          c.from_settings[k] = s.substr(2, s.size() - 3);
+        }
       c.fields = substitute(v["fields"], c_, w, c.type);
     }
     if (v.contains("enabled")) c.enabled = boolean(v["enabled"], w, "components.enabled");
@@ -514,9 +580,14 @@ class FieldChecker : public Fields {
     if (!has_part(*it->second.desc, need))
       w_.fail(comp_.type, std::string("needs \"") + object_name + "\" to have a " + need_name(need));
   }
-  void number(const char* field, float&) override { scalar(field, [](const json& v) { return v.is_number(); }, "a number"); }
+  void number(const char* field, float&) override {
+    scalar(field, [](const json& v) {
+      return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kLargestNumber; },
+      "a number from -1000000 to 1000000");
+  }
   void integer(const char* field, int&) override {
-    scalar(field, [](const json& v) { return v.is_number_integer(); }, "a whole number");
+    scalar(field, [](const json& v) {
+      return v.is_number_integer() && std::llabs(v.get<long long>()) <= kLargestOrder; }, "a whole number from -100000 to 100000");
   }
   void flag(const char* field, bool&) override { scalar(field, [](const json& v) { return v.is_boolean(); }, "true or false"); }
   void text(const char* field, std::string&) override { scalar(field, [](const json& v) { return v.is_string(); }, "a text"); }
@@ -545,8 +616,13 @@ class FieldChecker : public Fields {
   template <class Pred>
   void scalar(const char* field, Pred ok, const char* what) {
     declared_.insert(field);
-    if (comp_.fields.contains(field) && !ok(comp_.fields[field]))
-      w_.fail(comp_.type + "." + field, std::string("must be ") + what);
+    if (!comp_.fields.contains(field) || ok(comp_.fields[field])) return;
+    // A value taken from settings.json is that file's fault, not the scene's.
+    if (auto s = comp_.from_settings.find(field); s != comp_.from_settings.end())
+      throw ContentError(content_.root() + "/settings.json", "", s->second,
+                         std::string("must be ") + what + " (it is " + comp_.type + "." + field + " of \"" + w_.object +
+                             "\" in " + w_.file + ")");
+    w_.fail(comp_.type + "." + field, std::string("must be ") + what);
   }
   static std::string text(const json& v, const Where& w, const std::string& f) { return eng::text(v, w, f); }
 
@@ -693,8 +769,10 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
 
   auto read_paths = [&](const json& src, const Where& where) {
     if (!src.contains("paths")) return;
+    if (!src["paths"].is_object()) where.fail("paths", "must be an object of named point lists");
     for (auto& [name, pts] : src["paths"].items()) {
-      if (!pts.is_array() || pts.empty()) where.fail("paths." + name, "must be a list of [x, y] points");
+      if (!pts.is_array() || pts.empty() || pts.size() > kMostPathPoints)
+        where.fail("paths." + name, "must be a list of 1 to 1000 [x, y] points");
       std::vector<Vec2> points;
       for (auto& p : pts) {
         auto n = numbers(p, where, "paths." + name, 2, 2);
@@ -709,14 +787,20 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
       const std::string file = root_ + "/" + text(inc, w, "include");
       const json pj = read_json_file(file);
       Where pw{file, ""};
+      if (!pj.is_object()) pw.fail("", "must be a JSON object");
       only_keys(pj, {"objects", "paths"}, pw, "");
-      if (pj.contains("objects"))
+      if (pj.contains("objects")) {
+        if (!pj["objects"].is_array()) pw.fail("objects", "must be a list of objects");
         for (auto& o : pj["objects"]) scene->objects.push_back(SceneParser(*this, file).object(o));
+      }
       read_paths(pj, pw);
     }
   }
   if (!j.contains("objects") || !j["objects"].is_array()) w.fail("objects", "must be a list of objects");
   for (auto& o : j["objects"]) scene->objects.push_back(parser.object(o));
+  int count = 0;
+  visit(scene->objects, [&](const ObjectDesc&) { ++count; });
+  if (count > kMostObjects) w.fail("objects", "holds " + std::to_string(count) + " objects, more than a scene's 10000");
   read_paths(j, w);
   if (!j.contains("controller")) w.fail("controller", "is missing (the object holding the scene controller)");
   scene->controller = text(j["controller"], w, "controller");
@@ -731,7 +815,7 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
   std::map<const ObjectDesc*, std::set<std::string>> routines;
   visit(scene->objects, [&](const ObjectDesc& o) {
     for (const ComponentDesc& c : o.components) {
-      Where cw{path, o.name};
+      Where cw{o.file, o.name};
       auto probe = registry_.make(c.type);
       if (!probe) cw.fail("components", "names the unknown component type \"" + c.type + "\"");
       FieldChecker checker(*scene, index, *this, c, cw);
@@ -742,7 +826,7 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
   });
   visit(scene->objects, [&](const ObjectDesc& o) {
     if (!o.button) return;
-    Where bw{path, o.name};
+    Where bw{o.file, o.name};
     const std::string target = o.button->target.empty() ? scene->controller : o.button->target;
     auto t = index.first.find(target);
     if (t == index.first.end()) bw.fail("button.target", "names the object \"" + target + "\", which the scene does not have");

@@ -1,5 +1,7 @@
-// One scene file's text, checked by the content loader against the real catalogues and prefabs.
+// One scene file's text, checked by the content loader against the real catalogues and prefabs;
+// a scene the checks accept must then build.
 #include <cstdint>
+#include <memory>
 
 #include "app/app.h"
 #include "engine/content.h"
@@ -7,25 +9,33 @@
 #include "fuzz_support.h"
 
 namespace {
-fuzz::fs::path root;
+fuzz::fs::path root, scene_file;
 eng::Registry registry;
+// Loading the catalogues checks every drawing, which costs far more than a scene: it is done
+// once, and each input goes through the same scene checks the constructor runs.
+std::unique_ptr<eng::Content> catalogues;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("scene");
   fuzz::link_real(root, {"settings.json", "sprites.json", "sprites", "sounds.json", "sounds", "art", "prefabs"});
   fuzz::fs::create_directory(root / "scenes");
+  scene_file = root / "scenes" / "04-fuzz.json";
   app::register_components(registry);
+  catalogues = std::make_unique<eng::Content>(root.string(), registry);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::write_file(root / "scenes" / "04-fuzz.json", data, size);
+  fuzz::write_file(scene_file, data, size);
+  if (!fuzz::expect_content_error([&] { catalogues->check_file(scene_file.string()); })) return 0;
+  // Accepted: the whole loader must agree, and building must not fail, since the checks exist
+  // so that it cannot.
   fuzz::expect_content_error([&] {
     eng::Content content(root.string(), registry);
-    // An accepted scene must also build: the checks are there so building cannot fail.
     eng::World world;
     content.build(world, 4);
   });
+  fuzz::fs::remove(scene_file);
   return 0;
 }

@@ -1,0 +1,61 @@
+// A pointer script: parsed, and when it parses, played headless from a scene the first byte
+// picks, for at most 30 s of game time. A script error (exit status 3) is a fine ending.
+#include <cstdint>
+#include <string>
+
+#include "app/app.h"
+#include "app/script.h"
+#include "core/game_manager.h"
+#include "fuzz_support.h"
+
+namespace {
+fuzz::fs::path script_file;
+constexpr int kScenes = 13;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  script_file = fuzz::private_dir("script") / "run.script";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  try {
+    app::parse_script(text);
+  } catch (const app::ScriptError& e) {
+    if (std::string(e.what()).rfind("script line ", 0) != 0) fuzz::finding(std::string("a script error names no line: ") + e.what());
+    return 0;
+  } catch (...) {
+    fuzz::finding("parse_script threw " + fuzz::current_exception_type());
+  }
+
+  fuzz::write_file(script_file, text);
+  app::Options o;
+  o.headless = true;
+  o.seed = 1;
+  o.ads = false;
+  o.seconds = 30;
+  o.scene = data[0] % kScenes;
+  o.script = script_file.string();
+  game::GameManager::ResetForNewRun();
+  try {
+    app::Game game(o);
+    game.begin();
+    // 30 s at 60 frames a second; a few frames more in case the clock falls short.
+    for (int i = 0; i < 30 * 60 + 10 && !game.finished(); ++i) game.frame(1.0 / 60);
+    if (!game.finished()) fuzz::finding("the run did not end after its 30 s");
+    if (game.exit_code() != 0 && game.exit_code() != 3)
+      fuzz::finding("the run ended with exit status " + std::to_string(game.exit_code()));
+  } catch (...) {
+    // The content is the real one, so no error of any kind may come out of a run.
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      fuzz::finding("uncaught " + fuzz::current_exception_type() + " while playing: " + e.what());
+    } catch (...) {
+      fuzz::finding("uncaught " + fuzz::current_exception_type() + " while playing");
+    }
+  }
+  return 0;
+}
