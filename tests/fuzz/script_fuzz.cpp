@@ -1,5 +1,6 @@
-// A pointer script: parsed, and when it parses, played headless from a scene the first byte
-// picks, for at most 30 s of game time. A script error (exit status 3) is a fine ending.
+// A pointer script: the first byte picks the scene, the rest is the script's text. Parsed, and
+// when it parses, played headless for at most 30 s of game time; a script error (exit status 3)
+// is a fine ending.
 #include <cstdint>
 #include <string>
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
     app::parse_script(text);
   } catch (const app::ScriptError& e) {

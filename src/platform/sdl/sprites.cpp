@@ -107,7 +107,48 @@ std::vector<SvgBand> split_into_bands(const std::string& svg, PixelSize size, si
   return bands;
 }
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, SvgLibrary& library) : renderer_(renderer), library_(library) {
+WorkerPool::WorkerPool(size_t threads) {
+  for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { loop(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkerPool::start(size_t n, std::function<void(size_t)> fn) {
+  {
+    std::lock_guard lock(mutex_);
+    fn_ = std::move(fn);
+    next_ = 0;
+    count_ = n;
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::loop() {
+  for (;;) {
+    std::function<void(size_t)> fn;
+    size_t i = 0;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return quit_ || next_ < count_; });
+      if (quit_) break;
+      i = next_++;
+      fn = fn_;
+    }
+    fn(i);
+  }
+  SDL_TLSCleanup();  // what SDL kept for this thread
+}
+
+SpriteCache::SpriteCache(SDL_Renderer* renderer, SvgLibrary& library)
+    : renderer_(renderer), library_(library),
+      pool_(std::max(1u, std::thread::hardware_concurrency()) - (std::thread::hardware_concurrency() > 1 ? 1 : 0)) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     if (info.max_texture_width > 0) max_side_ = std::min(max_side_, info.max_texture_width);
@@ -173,21 +214,16 @@ void SpriteCache::prepare(const std::vector<Request>& requests) {
   std::mutex mutex;
   std::condition_variable finished_one;
   std::vector<size_t> finished;
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < jobs.size();) {
-      Job& j = jobs[i];
-      // A band is rasterised width-bound (its height asked generously) and cut to its rows.
-      Surface surface = j.band_svg.empty() ? rasterise_svg(j.text(), j.size.w, j.size.h)
-                                           : rasterise_svg(j.text(), j.size.w, j.rows * 2 + 2);
-      std::lock_guard lock(mutex);
-      j.surface = std::move(surface);
-      finished.push_back(i);
-      finished_one.notify_one();
-    }
-  };
-  std::vector<std::jthread> workers;
-  for (size_t t = 0; t < std::min(jobs.size(), cores - 1); ++t) workers.emplace_back(work);
+  pool_.start(jobs.size(), [&](size_t i) {
+    Job& j = jobs[i];
+    // A band is rasterised width-bound (its height asked generously) and cut to its rows.
+    Surface surface = j.band_svg.empty() ? rasterise_svg(j.text(), j.size.w, j.size.h)
+                                         : rasterise_svg(j.text(), j.size.w, j.rows * 2 + 2);
+    std::lock_guard lock(mutex);
+    j.surface = std::move(surface);
+    finished.push_back(i);
+    finished_one.notify_one();
+  });
 
   struct Assembly {
     Texture texture;

@@ -1,6 +1,10 @@
 // Sprite art: SVG text (colour variants applied) and textures rasterised at the drawn pixel size.
 #pragma once
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,6 +27,30 @@ struct PixelSize {
 // much larger (a zoomed bus stays crisp), capped so huge screens do not make huge textures.
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side);
+
+// A few threads kept for the whole run. SDL keeps a little memory for every thread that calls it
+// (its error text, when a drawing fails): fresh threads for every batch would leak a little each
+// time, a fixed pool only once per thread, and it gives that back when it ends.
+class WorkerPool {
+ public:
+  explicit WorkerPool(size_t threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  // Runs fn(0) .. fn(n - 1) on the pool's threads and returns at once; the caller learns of each
+  // one's end through fn itself and must not let fn's captures go before they have all run.
+  void start(size_t n, std::function<void(size_t)> fn);
+  size_t size() const { return threads_.size(); }
+
+ private:
+  void loop();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::function<void(size_t)> fn_;
+  size_t next_ = 0, count_ = 0;
+  bool quit_ = false;
+  std::vector<std::thread> threads_;
+};
 
 // Textures of one renderer, keyed by sprite and pixel size; dropped when the screen size changes.
 class SpriteCache {
@@ -51,6 +79,7 @@ class SpriteCache {
   SvgLibrary& library_;
   std::unordered_map<std::string, Texture> textures_;
   int max_side_ = 4096;
+  WorkerPool pool_;
 };
 
 // Rasterises SVG text to fit w x h pixels, keeping its shape; null on failure.

@@ -1,0 +1,53 @@
+// An SVG drawing as the file of a one-sprite catalogue: the loader's checks see it first, and a
+// drawing they accept must rasterise, whole and in the bands big sprites are cut into.
+//
+// BW_FUZZ_ALLOW_UNDRAWABLE=1 lets accepted drawings that do not rasterise pass, to look for
+// other faults while that one is still open.
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/app.h"
+#include "engine/content.h"
+#include "engine/registry.h"
+#include "fuzz_support.h"
+#include "platform/sdl/sprites.h"
+
+namespace {
+fuzz::fs::path root;
+eng::Registry registry;
+bool allow_undrawable = false;
+constexpr int kSide = 64;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (SDL_Init(0) != 0) fuzz::finding(std::string("SDL_Init: ") + SDL_GetError());
+  root = fuzz::private_dir("svg");
+  fuzz::link_real(root, {"settings.json"});
+  fuzz::fs::create_directory(root / "art");
+  fuzz::write_file(root / "sprites.json",
+                   std::string(R"({"collections": {"fuzz": {"drawing": {"svg": "art/fuzz.svg", "size": [1, 1]}}}})"));
+  fuzz::write_file(root / "sounds.json", std::string("{}"));
+  app::register_components(registry);
+  const char* allow = std::getenv("BW_FUZZ_ALLOW_UNDRAWABLE");
+  allow_undrawable = allow && std::string(allow) == "1";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::write_file(root / "art" / "fuzz.svg", data, size);
+  if (!fuzz::expect_content_error([&] { eng::Content content(root.string(), registry); })) return 0;
+
+  const std::string svg(reinterpret_cast<const char*>(data), size);
+  sdl::Surface whole = sdl::rasterise_svg(svg, kSide, kSide);
+  if (!whole && !allow_undrawable) fuzz::finding(std::string("the loader accepted a drawing that does not rasterise: ") + SDL_GetError());
+
+  // A sprite drawn big is cut into bands, each a drawing of its own (drawn here small and cheap).
+  for (const sdl::SvgBand& band : sdl::split_into_bands(svg, {1024, 1024}, 4)) {
+    sdl::Surface part = sdl::rasterise_svg(band.svg, kSide, 8);
+    if (whole && !part) fuzz::finding("a band of a drawing that rasterises does not: " + std::string(SDL_GetError()));
+  }
+  return 0;
+}
