@@ -269,7 +269,7 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
     for (auto& [name, d] : sprites.items()) {
       Where ws{path, coll + "/" + name};
       if (!d.is_object()) ws.fail("", "must be an object with \"svg\" and \"size\"");
-      only_keys(d, {"svg", "size", "pivot", "colors"}, ws, "");
+      only_keys(d, {"svg", "size", "pivot", "colors", "plain"}, ws, "");
       SpriteDef def;
       if (!d.contains("svg")) ws.fail("svg", "is missing");
       def.svg = text(d["svg"], ws, "svg");
@@ -283,6 +283,7 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
         auto p = numbers(d["pivot"], ws, "pivot", 2, 2);
         def.pivot_x = p[0], def.pivot_y = p[1];
       }
+      if (d.contains("plain")) def.plain = boolean(d["plain"], ws, "plain");
       if (d.contains("colors"))
         for (auto& [from, to] : d["colors"].items()) def.colours.emplace_back(lower(from), lower(text(to, ws, "colors")));
       out[name] = std::move(def);

@@ -23,6 +23,8 @@ struct SpriteDef {
   float width = 1, height = 1;
   float pivot_x = 0.5f, pivot_y = 0.5f;
   std::vector<std::pair<std::string, std::string>> colours;  // substitutions, lower-case hex
+  // One flat colour (a dimming veil): rasterised tiny and stretched, however large it is drawn.
+  bool plain = false;
 };
 
 struct ClipDef {

@@ -81,6 +81,15 @@ inline std::string current_exception_type() {
   return out;
 }
 
+// BW_FUZZ_VERBOSE=1 prints the errors the game answers with, to see what an input hits.
+inline bool verbose() {
+  static const bool on = [] {
+    const char* v = std::getenv("BW_FUZZ_VERBOSE");
+    return v && std::string(v) == "1";
+  }();
+  return on;
+}
+
 // Runs fn; a ContentError that names its file is an accepted answer, anything else that escapes
 // is a finding. Returns true when fn finished without an error.
 template <class Fn>
@@ -89,12 +98,26 @@ bool expect_content_error(Fn&& fn) {
     fn();
     return true;
   } catch (const eng::ContentError& e) {
+    if (verbose()) std::fprintf(stderr, "content error: %s\n", e.what());
     if (e.file().empty()) finding(std::string("a ContentError names no file: ") + e.what());
     return false;
   } catch (const std::exception& e) {
     finding("uncaught " + current_exception_type() + ": " + e.what());
   } catch (...) {
     finding("uncaught " + current_exception_type());
+  }
+}
+
+// The game's own content must load before inputs are judged against it: otherwise every input
+// would look like a finding.
+template <class Fn>
+void require_real_content(Fn&& load) {
+  try {
+    load();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fuzz: the game's own content does not load (%s), so inputs cannot be judged: %s\n",
+                 current_exception_type().c_str(), e.what());
+    std::exit(1);
   }
 }
 

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::fs::create_directory(root / "scenes");
   scene_file = root / "scenes" / "04-fuzz.json";
   app::register_components(registry);
-  catalogues = std::make_unique<eng::Content>(root.string(), registry);
+  fuzz::require_real_content([] { catalogues = std::make_unique<eng::Content>(root.string(), registry); });
   return 0;
 }
 

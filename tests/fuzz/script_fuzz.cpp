@@ -16,6 +16,11 @@ constexpr int kScenes = 13;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   script_file = fuzz::private_dir("script") / "run.script";
+  fuzz::require_real_content([] {
+    eng::Registry registry;
+    app::register_components(registry);
+    eng::Content content(fuzz::real_content().string(), registry);
+  });
   return 0;
 }
 
@@ -25,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     app::parse_script(text);
   } catch (const app::ScriptError& e) {
+    if (fuzz::verbose()) std::fprintf(stderr, "script error: %s\n", e.what());
     if (std::string(e.what()).rfind("script line ", 0) != 0) fuzz::finding(std::string("a script error names no line: ") + e.what());
     return 0;
   } catch (...) {
@@ -46,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // 30 s at 60 frames a second; a few frames more in case the clock falls short.
     for (int i = 0; i < 30 * 60 + 10 && !game.finished(); ++i) game.frame(1.0 / 60);
     if (!game.finished()) fuzz::finding("the run did not end after its 30 s");
+    if (fuzz::verbose()) std::fprintf(stderr, "played to %.2f s, exit status %d\n", game.world().time(), game.exit_code());
     if (game.exit_code() != 0 && game.exit_code() != 3)
       fuzz::finding("the run ended with exit status " + std::to_string(game.exit_code()));
   } catch (...) {

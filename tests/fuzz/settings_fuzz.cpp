@@ -33,6 +33,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::fs::create_directory(root / "scenes");
   for (const char* scene : {"00-title.json", "01-selection.json"})
     fuzz::fs::create_symlink(fuzz::real_content() / "scenes" / scene, root / "scenes" / scene);
+  fuzz::require_real_content([] {
+    fuzz::fs::copy_file(fuzz::real_content() / "settings.json", root / "settings.json");
+    app::Options o;
+    o.headless = true;
+    o.ads = false;
+    o.content = root.string();
+    app::Game game(o);
+  });
   return 0;
 }
 

@@ -93,6 +93,7 @@ void FrameDrawer::draw(const std::vector<eng::DrawItem>& items, const eng::Camer
     }
   }
   texts_.end_frame();
+  sprites_.end_frame();
 }
 
 void FrameDrawer::draw_sprite(const eng::DrawItem& d, const eng::Camera& camera, SDL_Texture* texture) {

@@ -19,6 +19,8 @@ namespace sdl {
 
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side) {
+  constexpr int kPlainSide = 8;  // a flat colour looks the same stretched from a few pixels
+  if (def.plain) return {kPlainSide, kPlainSide};
   const float zoom = std::max(def.width > 0 ? drawn_w / def.width : 1.0f,
                               def.height > 0 ? drawn_h / def.height : 1.0f);
   float bucket = 1;
@@ -175,7 +177,7 @@ SDL_Texture* SpriteCache::keep(std::string key, Surface surface, const std::stri
   }
   if (!texture) std::fprintf(stderr, "busworkshop: cannot draw the sprite %s\n", what.c_str());
   // A failed sprite is remembered as null so it is reported once, not every frame.
-  return textures_.insert_or_assign(std::move(key), std::move(texture)).first->second.get();
+  return textures_.insert_or_assign(std::move(key), Kept{std::move(texture), frame_}).first->second.texture.get();
 }
 
 void SpriteCache::prepare(const std::vector<Request>& requests) {
@@ -254,11 +256,19 @@ void SpriteCache::prepare(const std::vector<Request>& requests) {
       if (a.failed) {
         keep(j.key, nullptr, j.what);
       } else {
-        textures_.insert_or_assign(j.key, std::move(a.texture));
+        textures_.insert_or_assign(j.key, Kept{std::move(a.texture), frame_});
       }
       assembling.erase(j.key);
     }
   }
+}
+
+void SpriteCache::end_frame() {
+  ++frame_;
+  if (frame_ % 60 != 0) return;
+  std::erase_if(textures_, [this](const auto& kept) {
+    return kept.second.texture && frame_ - kept.second.used > kKeepFrames;
+  });
 }
 
 Texture SpriteCache::make_band_texture(PixelSize size) {
@@ -278,7 +288,10 @@ bool SpriteCache::add_band(SDL_Texture* texture, SDL_Surface* band, PixelSize si
 
 SDL_Texture* SpriteCache::get(const std::string& collection, const std::string& name, PixelSize size) {
   std::string k = key(collection, name, size);
-  if (auto it = textures_.find(k); it != textures_.end()) return it->second.get();
+  if (auto it = textures_.find(k); it != textures_.end()) {
+    it->second.used = frame_;
+    return it->second.texture.get();
+  }
   Surface surface = rasterise_svg(library_.svg(collection, name), size.w, size.h);
   return keep(std::move(k), std::move(surface), collection + "/" + name);
 }

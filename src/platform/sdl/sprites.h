@@ -68,6 +68,10 @@ class SpriteCache {
   SDL_Texture* get(const std::string& collection, const std::string& name, PixelSize size);
   void clear() { textures_.clear(); }
   size_t size() const { return textures_.size(); }
+  // Call once a frame: textures not drawn for a few seconds (a scene left behind) are let go, so
+  // memory does not grow with every scene visited.
+  void end_frame();
+  static constexpr unsigned kKeepFrames = 300;  // about five seconds
   int max_side() const { return max_side_; }
 
  private:
@@ -77,7 +81,12 @@ class SpriteCache {
   static bool add_band(SDL_Texture* texture, SDL_Surface* band, PixelSize size, int row, int rows);
   SDL_Renderer* renderer_;
   SvgLibrary& library_;
-  std::unordered_map<std::string, Texture> textures_;
+  struct Kept {
+    Texture texture;  // null: the sprite cannot be drawn (reported once)
+    unsigned long long used = 0;  // frame it was last asked for
+  };
+  std::unordered_map<std::string, Kept> textures_;
+  unsigned long long frame_ = 0;
   int max_side_ = 4096;
   WorkerPool pool_;
 };

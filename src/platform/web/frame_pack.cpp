@@ -17,6 +17,8 @@ constexpr int kMaxSide = 4096;         // the longest bitmap side a canvas takes
 
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side) {
+  constexpr int kPlainSide = 8;  // a flat colour looks the same stretched from a few pixels
+  if (def.plain) return {kPlainSide, kPlainSide};
   const float zoom = std::max(def.width > 0 ? drawn_w / def.width : 1.0f,
                               def.height > 0 ? drawn_h / def.height : 1.0f);
   float bucket = 1;
