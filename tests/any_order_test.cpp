@@ -3,7 +3,12 @@
 // scene's way forward and the next scene.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "app/autoplay.h"
 #include "core/game_manager.h"
@@ -90,3 +95,59 @@ INSTANTIATE_TEST_SUITE_P(HandsOnScenes, AnyOrder, ::testing::Range(4, 11),
                          [](const ::testing::TestParamInfo<int>& i) { return "Scene" + std::to_string(i.param); });
 
 }  // namespace
+
+namespace {
+
+// What a run leaves: every object's place and look, and the game state, as text.
+std::string state_of(app::Game& game) {
+  std::ostringstream s;
+  s.precision(6);
+  s << game.world().scene_index() << " " << game.world().frame() << "\n";
+  for (eng::Object* o : game.world().objects()) {
+    const eng::Vec3 p = o->world_position();
+    s << o->name << " " << o->active() << " " << p.x << " " << p.y << " " << o->rotation << " " << o->scale.x << " "
+      << o->alpha() << "\n";
+  }
+  const auto& gm = game::GameManager::Instance();
+  s << gm.selectedcharactor << gm.objectpick << gm.check << gm.check2;
+  return s.str();
+}
+
+}  // namespace
+
+// A run played gesture by gesture replays exactly from the script it wrote down: that script is
+// the reproducer random play leaves behind.
+TEST(AnyOrder, ARandomRunReplaysExactlyFromItsScript) {
+  for (int scene : {4, 7, 10}) {
+    game::GameManager::ResetForNewRun();
+    app::Options o;
+    o.scene = scene;
+    o.bus = 2;
+    o.headless = true;
+    o.seed = 11;
+    o.ads = true;
+    std::string played, script;
+    {
+      app::Game game(o);
+      game.begin();
+      app::Hand hand(game);
+      app::RandomHand child(hand, 5);
+      for (int i = 0; i < 25; ++i) child.act();
+      hand.wait(0.5);
+      game.frame(1.0 / 60);  // a headless run steps once more as its script ends
+      played = state_of(game);
+      script = hand.script();
+    }
+    game::GameManager::ResetForNewRun();
+    const std::string file = (std::filesystem::temp_directory_path() / ("bw_replay_" + std::to_string(::getpid()))).string();
+    std::ofstream(file) << script;
+    app::Options replay = o;
+    replay.script = file;
+    replay.seconds = -1;
+    app::Game again(replay);
+    again.begin();
+    while (!again.finished()) again.frame(1.0 / 60);
+    std::filesystem::remove(file);
+    EXPECT_EQ(state_of(again), played) << "scene " << scene;
+  }
+}

@@ -114,6 +114,9 @@ class Game {
 
  private:
   void take_due_screenshots();
+  // One frame; with until_commands_done it stops short of stepping the world once the script's
+  // commands are all done. False when it did not step.
+  bool run_frame(double dt, bool until_commands_done);
   Options options_;
   FrameRenderer* renderer_;
   eng::Registry registry_;

@@ -131,13 +131,16 @@ double RandomHand::between(double lo, double hi) { return std::uniform_real_dist
 
 bool RandomHand::chance(double p) { return between(0, 1) < p; }
 
+bool RandomHand::out_of_bounds(const eng::Object* hit) const {
+  return stay_ && hit && hit->button && is_way_out(hit->button->routine);
+}
+
 eng::Vec2 RandomHand::somewhere() {
   const eng::Box view = hand_.game().camera().visible_world();
   const eng::World& w = hand_.game().world();
   for (int tries = 0; tries < 20; ++tries) {
     const eng::Vec2 p{static_cast<float>(between(view.min_x, view.max_x)), static_cast<float>(between(view.min_y, view.max_y))};
-    const eng::Object* hit = w.hit_test(p);
-    if (!hit || !hit->button || !is_way_out(hit->button->routine)) return p;
+    if (!out_of_bounds(w.hit_test(p))) return p;
   }
   return {0, 0};
 }
@@ -148,15 +151,14 @@ eng::Vec2 RandomHand::something() {
   std::vector<eng::Vec2> live;
   for (eng::Object* o : w.objects()) {
     if (!o->active()) continue;
-    if (o->button && is_way_out(o->button->routine)) continue;
+    if (stay_ && o->button && is_way_out(o->button->routine)) continue;
     if (o->hit_area || o->contact_area)
       if (auto b = o->hit_area ? o->hit_box() : o->contact_box())
         if (view.contains(b->centre().x, b->centre().y)) live.push_back(b->centre());
   }
   if (live.empty() || chance(0.25)) return somewhere();
   const eng::Vec2 p = live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(rng_)];
-  const eng::Object* hit = w.hit_test(p);
-  if (hit && hit->button && is_way_out(hit->button->routine)) return somewhere();
+  if (out_of_bounds(w.hit_test(p))) return somewhere();
   return p;
 }
 

@@ -43,21 +43,25 @@ class Hand {
 };
 
 // Random gestures: taps, presses, short and long drags and holds, on live objects and anywhere
-// on the screen, with random pauses. The way out of the scene (Next, Back, the forward button)
-// is never touched, so a run stays in the scene it started in.
+// on the screen, with random pauses. Unless told otherwise, the way out of the scene (Next, Back,
+// the forward button) is never touched, so a run stays in the scene it started in.
 class RandomHand {
  public:
   RandomHand(Hand& hand, unsigned long long seed) : hand_(hand), rng_(seed) {}
   // One gesture and the pause after it.
   void act();
+  // Let the hand touch the ways out too (random play across scenes).
+  void leave_scenes(bool on) { stay_ = !on; }
 
  private:
   eng::Vec2 somewhere();    // a point on the screen that is not a way out
   eng::Vec2 something();    // a point on a live object, or somewhere
   double between(double lo, double hi);
   bool chance(double p);
+  bool out_of_bounds(const eng::Object* hit) const;
   Hand& hand_;
   std::mt19937_64 rng_;
+  bool stay_ = true;
 };
 
 struct FinishResult {

@@ -118,19 +118,24 @@ void Game::take_due_screenshots() {
   }
 }
 
-void Game::frame(double dt) {
-  if (stop_) return;
+void Game::frame(double dt) { run_frame(dt, false); }
+
+bool Game::run_frame(double dt, bool until_commands_done) {
+  if (stop_) return false;
   try {
     world_->set_view(camera_.visible_world());
     ads_pump(*world_);
     if (script_) script_->before_frame();
+    // Played commands that are all done leave this frame to the commands that come next, as
+    // they would in one script: a run played piecemeal replays exactly from its script.
+    if (until_commands_done && script_->done() && !script_->owes_a_frame()) return false;
     world_->step(dt);
   } catch (const ScriptError& e) {
     trace_->error(e.what());
     error_ = e.what();
     exit_code_ = 3;
     stop_ = true;
-    return;
+    return false;
   }
   take_due_screenshots();
   if (options_.seconds >= 0 && world_->time() + kSlack >= options_.seconds) stop_ = true;
@@ -141,6 +146,7 @@ void Game::frame(double dt) {
     if (world_->time() + kSlack >= last) stop_ = true;
   }
   if (stop_) trace_->end();
+  return !stop_;
 }
 
 bool Game::finished() const { return stop_; }
@@ -166,7 +172,8 @@ void Game::play(const std::string& script_text) {
   if (!script_) script_ = std::make_unique<ScriptPlayer>(std::vector<ScriptCommand>{}, *this, *trace_);
   script_->append(parse_script(script_text));
   constexpr double kStep = 1.0 / 60.0;
-  while (!script_->done() && !stop_) frame(kStep);
+  while (run_frame(kStep, true)) {
+  }
 }
 
 int run_headless(const Options& options, FrameRenderer* renderer, std::FILE* err) {

@@ -210,6 +210,7 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> commands, Game& game, Trac
     : commands_(std::move(commands)), game_(game), trace_(trace) {}
 
 void ScriptPlayer::before_frame() {
+  owes_frame_ = false;
   while (next_ < commands_.size()) {
     const ScriptCommand& c = commands_[next_];
     if (!run(c)) return;
@@ -217,7 +218,10 @@ void ScriptPlayer::before_frame() {
     started_ = false;
     // Pointer presses and releases take effect in the frame that follows, so the next command
     // waits for it and sees the result.
-    if (c.kind == ScriptCommand::Press || c.kind == ScriptCommand::PressAt || c.kind == ScriptCommand::Release) return;
+    if (c.kind == ScriptCommand::Press || c.kind == ScriptCommand::PressAt || c.kind == ScriptCommand::Release) {
+      owes_frame_ = true;
+      return;
+    }
   }
 }
 

@@ -41,6 +41,9 @@ class ScriptPlayer {
   // Runs the commands due before this frame; throws ScriptError.
   void before_frame();
   bool done() const { return next_ >= commands_.size(); }
+  // The last command run was a press or a release, which the world must see in a frame of its
+  // own before anything else is done.
+  bool owes_a_frame() const { return owes_frame_; }
   // More commands after the ones given so far (players that decide as they go).
   void append(std::vector<ScriptCommand> more) {
     commands_.insert(commands_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -50,6 +53,7 @@ class ScriptPlayer {
   bool run(const ScriptCommand& c);  // true when the command has finished
   std::vector<ScriptCommand> commands_;
   size_t next_ = 0;
+  bool owes_frame_ = false;
   bool started_ = false;  // the current command has begun
   double began_at_ = 0;
   eng::Vec2 from_{}, to_{};
