@@ -62,8 +62,17 @@ void reset() { state() = State{}; }
 
 // ---------------------------------------------------------------- Ad
 
+// The requests the network was sent, the latest ones kept for tests and tools to look at: a game
+// that runs for hours asks for thousands.
+void record(const AdRequest& request) {
+  constexpr size_t kKept = 256;
+  auto& all = state().requests;
+  if (all.size() >= kKept) all.erase(all.begin());
+  all.push_back(request);
+}
+
 void Ad::begin_load(const AdRequest& request, std::function<void(eng::World&, const sim::LoadOutcome&)> done) {
-  state().requests.push_back(request);
+  record(request);
   state_ = State::Loading;
   const unsigned round = ++load_round_;
   const sim::LoadOutcome outcome = sim::judge_load(ad_unit_id_);
@@ -313,7 +322,7 @@ void AdLoader::load_ad(const AdRequest& request) {
   // The outcome holds the loader: a game that lets go of it still hears how the load ended.
   auto self = std::static_pointer_cast<AdLoader>(shared_from_this());
   if (!native_) {
-    state().requests.push_back(request);
+    record(request);
     fail_soon([self] { self->on_ad_failed_to_load.raise(*self, {"the loader asks for no ad format"}); });
     return;
   }

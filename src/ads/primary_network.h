@@ -55,6 +55,7 @@ void execute_in_update(std::function<void()> fn);
 // What the network has seen, for tests and tools.
 bool app_pause_on_background();
 const RequestConfiguration& request_configuration();
+// The latest requests received (the last 256).
 const std::vector<AdRequest>& requests_received();
 bool initialized();
 

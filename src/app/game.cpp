@@ -182,7 +182,10 @@ int run_headless(const Options& options, FrameRenderer* renderer, std::FILE* err
   Game game(o, renderer);
   game.begin();
   constexpr double kStep = 1.0 / 60.0;
-  while (!game.finished()) game.frame(kStep);
+  while (!game.finished()) {
+    game.frame(kStep);
+    game.world().take_sound_events();  // no speakers here
+  }
   if (!game.error().empty() && err) std::fprintf(err, "busworkshop: %s\n", game.error().c_str());
   return game.exit_code();
 }

@@ -638,18 +638,26 @@ bool World::call(Object& target, const std::string& routine) {
 
 // ---------------------------------------------------------------- sounds, particles, services
 
+// A front end takes the sound events every frame; where none does (a headless run, a tool), the
+// oldest are dropped rather than kept for ever.
+void World::note_sound(SoundEvent e) {
+  constexpr size_t kMostKept = 4096;
+  if (sound_events_.size() >= kMostKept) sound_events_.erase(sound_events_.begin(), sound_events_.begin() + kMostKept / 2);
+  sound_events_.push_back(std::move(e));
+}
+
 void World::play(Object& o) {
   if (!o.sound) return;
   o.sound->playing = true;
   o.sound->started_at = time_;
-  sound_events_.push_back({SoundEvent::Play, o.id(), o.sound->clip, o.sound->loop, o.sound->volume, o.sound->music, {}});
+  note_sound({SoundEvent::Play, o.id(), o.sound->clip, o.sound->loop, o.sound->volume, o.sound->music, {}});
   if (observer_) observer_->on_sound(o);
 }
 
 void World::stop(Object& o) {
   if (!o.sound || !o.sound->playing) return;
   o.sound->playing = false;
-  sound_events_.push_back({SoundEvent::Stop, o.id(), o.sound->clip, false, 0, o.sound->music, {}});
+  note_sound({SoundEvent::Stop, o.id(), o.sound->clip, false, 0, o.sound->music, {}});
 }
 
 void World::set_sound_mix(SoundMix mix) {
@@ -658,7 +666,7 @@ void World::set_sound_mix(SoundMix mix) {
   SoundEvent e;
   e.kind = SoundEvent::Mix;
   e.mix = mix;
-  sound_events_.push_back(std::move(e));
+  note_sound(std::move(e));
 }
 
 bool World::is_playing(const Object& o) const {

@@ -179,6 +179,7 @@ class World {
   };
 
   void component_added(Component& c);
+  void note_sound(SoundEvent e);
   void run_starts();
   void run_contacts();
   void run_pointer();
