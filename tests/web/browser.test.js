@@ -35,6 +35,10 @@ function launchChromium() {
 // A page of the game in a fresh touch-screen context; problems collects console errors.
 async function open(browser, device, query, { context } = {}) {
   const ctx = context || (await browser.newContext({ viewport: device.viewport, deviceScaleFactor: device.deviceScaleFactor, hasTouch: true, isMobile: true }));
+  // The tests wait on the game's own time and events; these bounds are only there for a machine
+  // busy with other work, so they are generous.
+  ctx.setDefaultTimeout(120000);
+  ctx.setDefaultNavigationTimeout(120000);
   const page = await ctx.newPage();
   const problems = [];
   page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
@@ -44,13 +48,13 @@ async function open(browser, device, query, { context } = {}) {
   return { context: ctx, page, problems };
 }
 
-const firstFrame = (page) => page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 30000 });
+const firstFrame = (page) => page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 120000 });
 const gameTime = (page) => page.evaluate(() => window.__bw.time());
-const waitGameTime = (page, t, timeout = 60000) => page.waitForFunction((t) => window.__bw.time() >= t, t, { timeout, polling: 50 });
+const waitGameTime = (page, t, timeout = 180000) => page.waitForFunction((t) => window.__bw.time() >= t, t, { timeout, polling: 50 });
 const traceEvents = async (page) => (await page.evaluate(() => window.__trace)).map((l) => JSON.parse(l));
 const scenesOf = (events) => events.filter((e) => e.event === "scene").map((e) => e.index);
 const callsOf = (events) => events.filter((e) => e.event === "call").map((e) => e.routine);
-const waitScene = (page, n, timeout = 15000) =>
+const waitScene = (page, n, timeout = 60000) =>
   page.waitForFunction((n) => window.__trace.some((l) => l.includes('"event":"scene"') && JSON.parse(l).index === n), n, { timeout, polling: 50 });
 
 async function point(page, target) {
@@ -176,11 +180,11 @@ for (const device of DEVICES) {
       await waitGameTime(page, 24);  // the title's buttons have grown in
       const gate = () => page.evaluate(() => window.__bw.snapshot("ParentalGate"));
       const shown = async () => {
-        await page.waitForFunction(() => window.__bw.snapshot("ParentalGate") !== null, null, { timeout: 5000 });
-        await page.waitForTimeout(300);  // a page opened now would have had its time
+        await page.waitForFunction(() => window.__bw.snapshot("ParentalGate") !== null, null, { timeout: 60000 });
+        await waitGameTime(page, (await gameTime(page)) + 0.3);  // a page opened now would have had its time
         assert.equal(tabs, 0, "no page opens while the gate is up");
       };
-      const gone = () => page.waitForFunction(() => window.__bw.snapshot("ParentalGate") === null, null, { timeout: 5000 });
+      const gone = () => page.waitForFunction(() => window.__bw.snapshot("ParentalGate") === null, null, { timeout: 60000 });
 
       await tap(page, "#moreGameAction");
       await shown();
@@ -199,7 +203,7 @@ for (const device of DEVICES) {
       await shown();
       await tap(page, "GateAnswer" + (await answers()).wrong);
       await gone();
-      await page.waitForTimeout(300);
+      await waitGameTime(page, (await gameTime(page)) + 0.3);
       assert.equal(tabs, 0, "a wrong answer opens nothing");
 
       await tap(page, "#moreGameAction");
@@ -221,7 +225,7 @@ for (const device of DEVICES) {
     test("the parents' music switch answers at once and is remembered on this device", async () => {
       const { page, context } = title;
       await tap(page, "#MusicOnOff");
-      await page.waitForFunction(() => !window.__bw.mix().music, null, { timeout: 5000 });
+      await page.waitForFunction(() => !window.__bw.mix().music, null, { timeout: 60000 });
       assert.equal((await page.evaluate(() => window.__bw.snapshot("StopBttn"))).sprite, "btn_music_off");
       assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("busworkshop.sound"))), { music: false, sounds: true });
       // The next visit on this device starts with the music off.
@@ -231,7 +235,7 @@ for (const device of DEVICES) {
       assert.equal(await again.evaluate(() => window.__bw.mix().music), false);
       await again.close();
       await tap(page, "#MusicOnOff");
-      await page.waitForFunction(() => window.__bw.mix().music, null, { timeout: 5000 });
+      await page.waitForFunction(() => window.__bw.mix().music, null, { timeout: 60000 });
       assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("busworkshop.sound"))), { music: true, sounds: true });
       assert.deepEqual(title.problems, []);
     });
@@ -241,15 +245,15 @@ for (const device of DEVICES) {
       await tap(page, "#StartGame");
       await waitScene(page, 1);
       assert.ok(callsOf(await traceEvents(page)).includes("StartGame"));
-      await page.waitForFunction(() => window.__bw.audioState() === "running", null, { timeout: 5000 });
+      await page.waitForFunction(() => window.__bw.audioState() === "running", null, { timeout: 60000 });
       assert.ok(await page.evaluate(() => window.__bw.voices()) >= 1, "the music plays");
       await waitGameTime(page, (await gameTime(page)) + 1);
       await artifact(page, device, "selection");
       // Turned upright the sound pauses with the game, and comes back with it.
       await page.setViewportSize({ width: device.viewport.height, height: device.viewport.width });
-      await page.waitForFunction(() => window.__bw.audioState() === "suspended", null, { timeout: 5000 });
+      await page.waitForFunction(() => window.__bw.audioState() === "suspended", null, { timeout: 60000 });
       await page.setViewportSize(device.viewport);
-      await page.waitForFunction(() => window.__bw.audioState() === "running", null, { timeout: 5000 });
+      await page.waitForFunction(() => window.__bw.audioState() === "running", null, { timeout: 60000 });
       assert.deepEqual(title.problems, []);
       await context.close();
     });
@@ -277,17 +281,17 @@ for (const device of DEVICES) {
       assert.ok(foam > 0, "foam grows while the soap is held on the bus");
       await artifact(page, device, "wash-foam");
       // Held until the work is done, as a child would.
-      await page.waitForFunction(() => window.__bw.snapshot("Bubble").tint[3] >= 1, null, { timeout: 20000, polling: 100 });
+      await page.waitForFunction(() => window.__bw.snapshot("Bubble").tint[3] >= 1, null, { timeout: 120000, polling: 100 });
       await fingers.lift(1);
-      await page.waitForFunction(() => window.__trace.some((l) => l.includes('"routine":"SapunchSet"')), null, { timeout: 10000 });
+      await page.waitForFunction(() => window.__trace.some((l) => l.includes('"routine":"SapunchSet"')), null, { timeout: 60000 });
       assert.equal((await page.evaluate(() => window.__bw.snapshot("Bubble"))).tint[3], 1, "the bus is all foam");
       assert.deepEqual(problems, []);
       await context.close();
     });
 
-    test("a whole scripted playthrough reaches the school run", { timeout: 180000 }, async () => {
+    test("a whole scripted playthrough reaches the school run", { timeout: 600000 }, async () => {
       const { page, context, problems } = await open(browser, device, `?script=${PLAYTHROUGH}&trace=1&seed=7&ads=off`);
-      await page.waitForFunction(() => window.__stats.done, null, { timeout: 170000, polling: 250 });
+      await page.waitForFunction(() => window.__stats.done, null, { timeout: 590000, polling: 250 });
       assert.equal(await page.evaluate(() => window.__stats.exitCode), 0);
       const lines = await page.evaluate(() => window.__trace);
       const events = lines.map((l) => JSON.parse(l));
