@@ -64,6 +64,9 @@ class FrameRenderer {
   virtual ~FrameRenderer() = default;
   virtual bool save_png(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                         const std::string& file) = 0;
+  // Why this rasteriser cannot draw the drawing, or empty when it can: content is checked with it
+  // when the game starts, so no sprite silently fails to show.
+  virtual std::string cannot_draw(const std::string& /*svg*/) { return ""; }
 };
 
 class Trace;

@@ -1,4 +1,7 @@
+#include <atomic>
 #include <chrono>
+#include <set>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -50,6 +53,32 @@ void check_store_base(const eng::Content& c) {
                                 " (links out of the game go to the store only), not \"" + base + "\"");
 }
 
+// Every drawing of the catalogue through the rasteriser this run draws with, on a few threads
+// (a painted variant differs only in its colours, so each file is tried once).
+void check_drawable(const eng::Content& content, FrameRenderer& renderer) {
+  struct Drawing {
+    std::string file, sprite, svg, why;
+  };
+  std::vector<Drawing> drawings;
+  std::set<std::string> seen;
+  eng::SvgLibrary library(content.root(), content.sprites());
+  for (const auto& [collection, sprites] : content.sprites().all())
+    for (const auto& [name, def] : sprites)
+      if (seen.insert(def.svg).second)
+        drawings.push_back({content.root() + "/" + def.svg, collection + "/" + name, library.svg(collection, name), {}});
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < drawings.size();) drawings[i].why = renderer.cannot_draw(drawings[i].svg);
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < std::min(4u, std::max(1u, std::thread::hardware_concurrency())); ++t) helpers.emplace_back(work);
+  work();
+  for (auto& h : helpers) h.join();
+  for (const Drawing& d : drawings)
+    if (!d.why.empty())
+      throw eng::ContentError(d.file, d.sprite, "svg", "the desktop's rasteriser cannot draw it: " + d.why);
+}
+
 void trace_gate(eng::World& w, game::ParentalGate::State s, const std::string& url) {
   const nlohmann::ordered_json e{{"event", "gate"}, {"state", game::ParentalGate::state_name(s)}, {"url", url}};
   w.emit_event(e.dump());
@@ -59,6 +88,7 @@ void trace_gate(eng::World& w, game::ParentalGate::State s, const std::string& u
 Game::Game(const Options& options, FrameRenderer* renderer) : options_(options), renderer_(renderer) {
   register_components(registry_);
   content_ = std::make_unique<eng::Content>(content_dir(options_), registry_, options_.settings);
+  if (renderer_) check_drawable(*content_, *renderer_);
   world_ = std::make_unique<eng::World>();
   world_->set_scene_builder(content_->builder());
   world_->seed(options_.seed ? *options_.seed

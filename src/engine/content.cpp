@@ -230,16 +230,49 @@ json substitute(const json& v, const Content& c, const Where& w, const std::stri
 
 // ---------------------------------------------------------------- catalogues
 
-// Every drawing is looked at once when the catalogue loads, so a broken or unsuitable one is an
-// error naming its file instead of a sprite that silently never shows (or that takes minutes).
-void SpriteCatalog::check_svg_features(const std::string& path, const std::string& sprite) {
-  if (!svg_checked_.insert(path).second) return;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) throw ContentError(path, sprite, "svg", "cannot be read");
-  const std::string problem = svg_problem(text.str());
-  if (!problem.empty()) throw ContentError(path, sprite, "svg", "the drawing " + problem);
+namespace {
+
+// A file's one name, for loading each catalogue part once; a name the file system cannot take
+// (too long, say) is content that cannot be read.
+std::string canonical_name(const std::string& path, const std::string& naming) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(path, ec);
+  if (ec) throw ContentError(naming, "", "", "cannot be read: " + ec.message());
+  return p.string();
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// "#rrggbb", the only colours painted variants swap.
+bool hex_colour(const std::string& c) {
+  if (c.size() != 7 || c[0] != '#') return false;
+  for (size_t i = 1; i < 7; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(c[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+// Every drawing is looked at when the catalogue loads, painted variants as painted, so a broken
+// or unsuitable one is an error naming its file instead of a sprite that silently never shows
+// (or that takes minutes to draw).
+void SpriteCatalog::check_svg(const std::string& path, const std::string& sprite, const SpriteDef& def) {
+  auto text = svg_texts_.find(path);
+  if (text == svg_texts_.end()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError(path, sprite, "svg", "cannot be read");
+    std::stringstream s;
+    s << in.rdbuf();
+    text = svg_texts_.emplace(path, s.str()).first;
+    const std::string problem = svg_problem(text->second);
+    if (!problem.empty()) throw ContentError(path, sprite, "svg", "the drawing " + problem);
+  }
+  if (def.colours.empty()) return;
+  const std::string problem = svg_problem(substitute_colours(text->second, def.colours));
+  if (!problem.empty()) throw ContentError(path, sprite, "colors", "the painted drawing " + problem);
 }
 
 const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::string& name) const {
@@ -251,7 +284,7 @@ const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::s
 
 void SpriteCatalog::load(const std::string& root, const std::string& file) {
   const std::string path = root + "/" + file;
-  if (!loaded_.insert(fs::weakly_canonical(path).string()).second) return;
+  if (!loaded_.insert(canonical_name(path, path)).second) return;
   const json j = read_json_file(path);
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
@@ -273,8 +306,7 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
       SpriteDef def;
       if (!d.contains("svg")) ws.fail("svg", "is missing");
       def.svg = text(d["svg"], ws, "svg");
-      if (!fs::exists(root + "/" + def.svg)) ws.fail("svg", "names the missing file \"" + def.svg + "\"");
-      check_svg_features(root + "/" + def.svg, ws.object);
+      if (!file_exists(root + "/" + def.svg)) ws.fail("svg", "names the missing file \"" + def.svg + "\"");
       if (!d.contains("size")) ws.fail("size", "is missing");
       auto s = numbers(d["size"], ws, "size", 2, 2);
       if (s[0] <= 0 || s[1] <= 0) ws.fail("size", "must be a width and a height above 0");
@@ -284,8 +316,16 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
         def.pivot_x = p[0], def.pivot_y = p[1];
       }
       if (d.contains("plain")) def.plain = boolean(d["plain"], ws, "plain");
-      if (d.contains("colors"))
-        for (auto& [from, to] : d["colors"].items()) def.colours.emplace_back(lower(from), lower(text(to, ws, "colors")));
+      if (d.contains("colors")) {
+        if (!d["colors"].is_object()) ws.fail("colors", "must be an object of \"#rrggbb\": \"#rrggbb\"");
+        for (auto& [from, to] : d["colors"].items()) {
+          const std::string painted = text(to, ws, "colors." + from);
+          if (!hex_colour(from) || !hex_colour(painted))
+            ws.fail("colors." + from, "swaps colours written #rrggbb, not \"" + from + "\" for \"" + painted + "\"");
+          def.colours.emplace_back(lower(from), lower(painted));
+        }
+      }
+      check_svg(root + "/" + def.svg, ws.object, def);
       out[name] = std::move(def);
     }
   }
@@ -298,7 +338,7 @@ const ClipDef* SoundCatalog::find(const std::string& name) const {
 
 void SoundCatalog::load(const std::string& root, const std::string& file) {
   const std::string path = root + "/" + file;
-  if (!loaded_.insert(fs::weakly_canonical(path).string()).second) return;
+  if (!loaded_.insert(canonical_name(path, path)).second) return;
   const json j = read_json_file(path);
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
@@ -326,7 +366,8 @@ void SoundCatalog::load(const std::string& root, const std::string& file) {
 template <class Catalog>
 void load_catalog_parts(Catalog& catalog, const std::string& root, const std::string& dir) {
   const fs::path folder = fs::path(root) / dir;
-  if (!fs::is_directory(folder)) return;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return;
   std::vector<std::string> files;
   for (auto& entry : fs::directory_iterator(folder))
     if (entry.path().extension() == ".json") files.push_back(dir + "/" + entry.path().filename().string());
@@ -683,7 +724,8 @@ void visit(const std::vector<ObjectDesc>& objs, const std::function<void(const O
 
 Content::Content(std::string root, const Registry& registry, std::map<std::string, std::string> overrides)
     : root_(std::move(root)), registry_(registry) {
-  if (!fs::is_directory(root_)) throw ContentError(root_, "", "", "is not a content folder");
+  std::error_code ec;
+  if (!fs::is_directory(root_, ec)) throw ContentError(root_, "", "", "is not a content folder");
   settings_ = read_json_file(root_ + "/settings.json");
   for (auto& [key, value] : overrides) apply_override(key, value);
   sprites_.load(root_, "sprites.json");
@@ -691,7 +733,7 @@ Content::Content(std::string root, const Registry& registry, std::map<std::strin
   sounds_.load(root_, "sounds.json");
   load_catalog_parts(sounds_, root_, "sounds");
   const fs::path dir = fs::path(root_) / "scenes";
-  if (fs::is_directory(dir))
+  if (fs::is_directory(dir, ec))
     for (auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
       if (name.size() < 8 || !std::isdigit(static_cast<unsigned char>(name[0])) ||

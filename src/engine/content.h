@@ -40,10 +40,10 @@ class SpriteCatalog {
   void load(const std::string& root, const std::string& file);
 
  private:
-  void check_svg_features(const std::string& path, const std::string& sprite);
+  void check_svg(const std::string& path, const std::string& sprite, const SpriteDef& def);
   std::map<std::string, std::map<std::string, SpriteDef>> sprites_;
   std::set<std::string> loaded_;
-  std::set<std::string> svg_checked_;
+  std::map<std::string, std::string> svg_texts_;  // each drawing's text, read once for the checks
 };
 
 class SoundCatalog {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -58,6 +59,9 @@ bool plain_box_gradient(const std::string& attributes) {
   return false;
 }
 
+// Coordinates and sizes a sprite's drawing may have: far beyond any drawing, well inside a float.
+constexpr double kLargestCoordinate = 1e6;
+
 // Four finite numbers, the last two above zero.
 bool usable_view_box(const std::string& text) {
   std::vector<double> v;
@@ -69,7 +73,7 @@ bool usable_view_box(const std::string& text) {
   while (words >> part) {
     char* end = nullptr;
     const double x = std::strtod(part.c_str(), &end);
-    if (!end || *end || !std::isfinite(x)) return false;
+    if (!end || *end || !std::isfinite(x) || std::fabs(x) > kLargestCoordinate) return false;
     v.push_back(x);
   }
   return v.size() == 4 && v[2] > 0 && v[3] > 0;
@@ -78,7 +82,34 @@ bool usable_view_box(const std::string& text) {
 bool positive_length(const std::string& text) {
   char* end = nullptr;
   const double x = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && std::isfinite(x) && x > 0;
+  return end != text.c_str() && std::isfinite(x) && x > 0 && x <= kLargestCoordinate;
+}
+
+// Attributes are name="value" or name='value', separated by blanks: anything else (a stray quote,
+// a name without a value) is where renderers part ways.
+bool well_formed_attributes(const std::string& a) {
+  size_t i = 0;
+  auto blank = [&](size_t k) { return k < a.size() && std::isspace(static_cast<unsigned char>(a[k])); };
+  while (true) {
+    while (blank(i)) ++i;
+    if (i >= a.size()) return true;
+    const size_t name = i;
+    while (i < a.size() && !blank(i) && a[i] != '=') {
+      const unsigned char c = static_cast<unsigned char>(a[i]);
+      if (!(std::isalnum(c) || c == '-' || c == '_' || c == ':' || c == '.')) return false;
+      ++i;
+    }
+    if (i == name) return false;
+    while (blank(i)) ++i;
+    if (i >= a.size() || a[i] != '=') return false;
+    ++i;
+    while (blank(i)) ++i;
+    if (i >= a.size() || (a[i] != '"' && a[i] != '\'')) return false;
+    const size_t close = a.find(a[i], i + 1);
+    if (close == std::string::npos) return false;
+    i = close + 1;
+    if (i < a.size() && !blank(i)) return false;
+  }
 }
 
 int path_commands(const std::string& d) {
@@ -92,6 +123,7 @@ int path_commands(const std::string& d) {
 
 std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
   if (svg.empty()) return "is empty";
+  if (svg.find('\0') != std::string::npos) return "holds a NUL byte";
   if (svg.size() > limits.bytes)
     return "is " + std::to_string(svg.size() / 1024) + " KB, more than a sprite's " + std::to_string(limits.bytes / 1024) +
            " KB";
@@ -149,6 +181,7 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     tag.attributes = body.substr(name_end);
     i = j + 1;
     if (tag.name.empty()) return "has a tag without a name";
+    if (!tag.closing && !well_formed_attributes(tag.attributes)) return "has a malformed attribute in <" + tag.name + ">";
     if (tag.closing) {
       if (open.empty() || open.back() != tag.name)
         return "closes <" + tag.name + "> where " + (open.empty() ? "nothing" : "<" + open.back() + ">") + " is open";
@@ -188,6 +221,63 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
   if (!root_seen) return "has no <svg> element";
   if (!open.empty()) return "ends with <" + open.back() + "> still open (the file is cut short?)";
   return "";
+}
+
+std::optional<SvgRoot> svg_root(const std::string& svg) {
+  SvgRoot root;
+  root.begin = svg.find("<svg");
+  if (root.begin == std::string::npos) return std::nullopt;
+  root.end = svg.find('>', root.begin);
+  if (root.end == std::string::npos) return std::nullopt;
+  const std::string attributes = svg.substr(root.begin + 4, root.end - root.begin - 4);
+  const std::string box = attribute(attributes, "viewBox");
+  if (!usable_view_box(box)) return std::nullopt;
+  std::string spaced = box;
+  for (char& c : spaced)
+    if (c == ',') c = ' ';
+  std::istringstream in(spaced);
+  double v[4];
+  for (double& x : v) in >> x;
+  root.x = static_cast<float>(v[0]), root.y = static_cast<float>(v[1]);
+  root.w = static_cast<float>(v[2]), root.h = static_cast<float>(v[3]);
+  return root;
+}
+
+namespace {
+std::string number_text(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+// The root tag's attributes without width, height and viewBox.
+std::string without_size(const std::string& attributes) {
+  std::string out;
+  size_t i = 0;
+  while (i < attributes.size()) {
+    const size_t start = i;
+    while (i < attributes.size() && std::isspace(static_cast<unsigned char>(attributes[i]))) ++i;
+    const size_t name = i;
+    while (i < attributes.size() && attributes[i] != '=' && !std::isspace(static_cast<unsigned char>(attributes[i]))) ++i;
+    const std::string key = attributes.substr(name, i - name);
+    while (i < attributes.size() && attributes[i] != '"' && attributes[i] != '\'') ++i;
+    if (i < attributes.size()) i = std::min(attributes.size(), attributes.find(attributes[i], i + 1) + 1);
+    if (key != "width" && key != "height" && key != "viewBox") out += attributes.substr(start, i - start);
+    if (i == start) break;
+  }
+  return out;
+}
+}  // namespace
+
+std::string svg_with_view(const std::string& svg, const SvgRoot& root, float x, float y, float w, float h, float width,
+                          float height) {
+  const std::string attributes = svg.substr(root.begin + 4, root.end - root.begin - 4);
+  std::string out = svg.substr(0, root.begin);
+  out += "<svg width=\"" + number_text(width) + "\" height=\"" + number_text(height) + "\" viewBox=\"" +
+         number_text(x) + ' ' + number_text(y) + ' ' + number_text(w) + ' ' + number_text(h) + '"';
+  out += without_size(attributes);
+  out.append(svg, root.end, std::string::npos);
+  return out;
 }
 
 }  // namespace eng

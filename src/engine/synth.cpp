@@ -26,6 +26,7 @@ constexpr double kMinRamp = 0.002;   // shortest attack or release that does not
 constexpr double kMaxSeconds = 60.0;
 constexpr double kMaxHz = 20000.0;
 constexpr std::size_t kMaxVoices = 20000;
+constexpr double kMaxSoundingSeconds = 600.0;  // far more than any clip of the game needs
 constexpr std::size_t kBlock = 32;  // samples between control updates (pitch, level, noise band)
 
 // ---------------------------------------------------------------- errors and reading values
@@ -461,8 +462,15 @@ Plan plan_of(const json& recipe) {
         const std::string path = "layers[" + std::to_string(i) + "]";
         nominal_end = std::max(nominal_end, add_layer(layers[i], path, i, tempo, plan));
     }
-    double content_end = 0;
-    for (const Voice& v : plan.voices) content_end = std::max(content_end, v.start + v.duration);
+    double content_end = 0, sounding = 0;
+    for (const Voice& v : plan.voices) {
+        content_end = std::max(content_end, v.start + v.duration);
+        sounding += v.duration;
+    }
+    // Voices can overlap: the work of making a clip is the sum of their lengths, not its own.
+    if (sounding > kMaxSoundingSeconds)
+        fail("layers", "its notes and repeats sound for " + show(sounding) + " s in all, more than a clip's " +
+                           show(kMaxSoundingSeconds) + " s");
 
     if (f.has("length")) {
         plan.seconds = f.number("length", 0, 0, kMaxSeconds, true);

@@ -2,8 +2,10 @@
 // that an input ends in success or in the game's own clear error, never in another exception.
 #pragma once
 #include <cxxabi.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +28,21 @@ inline const fs::path& real_content() {
   return dir;
 }
 
-// A fresh folder under the temp directory, removed when the fuzzer exits normally (a crash
-// leaves it behind, with the input that caused it).
+// A fresh folder under the temp directory, removed when the fuzzer exits normally. A fuzzer that
+// dies (a crash, a timeout) cannot: its folder is removed by the next one to start.
 inline fs::path private_dir(const char* tag) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string("bw_") + tag + "_XXXXXX")).string();
+  const fs::path tmp = fs::temp_directory_path();
+  std::error_code ec;
+  for (auto& entry : fs::directory_iterator(tmp, ec)) {
+    // bw_fuzz_<tag>_<pid>_XXXXXX
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("bw_fuzz_", 0) != 0) continue;
+    const auto pid_at = name.find('_', 8);
+    if (pid_at == std::string::npos) continue;
+    const long pid = std::strtol(name.c_str() + pid_at + 1, nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+  }
+  std::string tmpl = (tmp / ("bw_fuzz_" + std::string(tag) + "_" + std::to_string(getpid()) + "_XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) {
     std::perror("mkdtemp");
     std::abort();

@@ -36,6 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::World world;
     content.build(world, 4);
   });
-  fuzz::fs::remove(scene_file);
   return 0;
 }

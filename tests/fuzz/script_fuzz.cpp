@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::parse_script(text);
   } catch (const app::ScriptError& e) {
     if (fuzz::verbose()) std::fprintf(stderr, "script error: %s\n", e.what());
-    if (std::string(e.what()).rfind("script line ", 0) != 0) fuzz::finding(std::string("a script error names no line: ") + e.what());
+    if (std::string(e.what()).rfind("script line ", 0) != 0)
+      fuzz::finding(std::string("a script error names no line: ") + e.what());
     return 0;
   } catch (...) {
     fuzz::finding("parse_script threw " + fuzz::current_exception_type());
@@ -45,25 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.seconds = 30;
   o.scene = data[0] % kScenes;
   o.script = script_file.string();
+  o.content = fuzz::real_content().string();
   game::GameManager::ResetForNewRun();
   try {
     app::Game game(o);
     game.begin();
     // 30 s at 60 frames a second; a few frames more in case the clock falls short.
     for (int i = 0; i < 30 * 60 + 10 && !game.finished(); ++i) game.frame(1.0 / 60);
+    if (fuzz::verbose())
+      std::fprintf(stderr, "played to %.2f s, exit status %d\n", game.world().time(), game.exit_code());
     if (!game.finished()) fuzz::finding("the run did not end after its 30 s");
-    if (fuzz::verbose()) std::fprintf(stderr, "played to %.2f s, exit status %d\n", game.world().time(), game.exit_code());
     if (game.exit_code() != 0 && game.exit_code() != 3)
       fuzz::finding("the run ended with exit status " + std::to_string(game.exit_code()));
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The content is the real one, so no error of any kind may come out of a run.
-    try {
-      throw;
-    } catch (const std::exception& e) {
-      fuzz::finding("uncaught " + fuzz::current_exception_type() + " while playing: " + e.what());
-    } catch (...) {
-      fuzz::finding("uncaught " + fuzz::current_exception_type() + " while playing");
-    }
+    fuzz::finding("uncaught " + fuzz::current_exception_type() + " while playing: " + e.what());
+  } catch (...) {
+    fuzz::finding("uncaught " + fuzz::current_exception_type() + " while playing");
   }
   return 0;
 }

@@ -13,7 +13,7 @@
 namespace {
 fuzz::fs::path root;
 eng::Registry registry;
-// The lowest rate the synthesiser takes keeps rendering cheap; the recipes behave alike at any rate.
+// The lowest rate the synthesiser takes keeps rendering cheap; lengths and levels hold at any rate.
 constexpr int kRate = 8000;
 // Clip lengths are capped by the loader; this only bounds a catalogue of very many clips.
 constexpr double kMostSecondsRendered = 240;

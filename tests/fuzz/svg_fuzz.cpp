@@ -41,8 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::expect_content_error([&] { eng::Content content(root.string(), registry); })) return 0;
 
   const std::string svg(reinterpret_cast<const char*>(data), size);
+  // A drawing the rasteriser cannot parse is refused when the game starts (its start-up check
+  // rasterises every drawing once): that is a clear error too.
+  if (!sdl::rasterise_svg(svg, 4, 4)) return 0;
   sdl::Surface whole = sdl::rasterise_svg(svg, kSide, kSide);
-  if (!whole && !allow_undrawable) fuzz::finding(std::string("the loader accepted a drawing that does not rasterise: ") + SDL_GetError());
+  if (!whole && !allow_undrawable)
+    fuzz::finding(std::string("a drawing the game accepts does not rasterise at its size: ") + SDL_GetError());
 
   // A sprite drawn big is cut into bands, each a drawing of its own (drawn here small and cheap).
   for (const sdl::SvgBand& band : sdl::split_into_bands(svg, {1024, 1024}, 4)) {

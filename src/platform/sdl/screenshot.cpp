@@ -49,6 +49,13 @@ bool SoftwareFrameRenderer::ensure_canvas(int w, int h) {
   return true;
 }
 
+// A tiny rasterisation is enough: nanosvg parses the whole drawing whatever the size.
+std::string SoftwareFrameRenderer::cannot_draw(const std::string& svg) {
+  if (rasterise_svg(svg, 4, 4)) return "";
+  const char* why = SDL_GetError();
+  return why && *why ? why : "it does not rasterise";
+}
+
 bool SoftwareFrameRenderer::save_png(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                                      const std::string& file) {
   if (camera.screen_w <= 0 || camera.screen_h <= 0 || !ensure_canvas(camera.screen_w, camera.screen_h)) {

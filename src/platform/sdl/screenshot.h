@@ -20,6 +20,7 @@ class SoftwareFrameRenderer : public app::FrameRenderer {
   }
   bool save_png(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                 const std::string& file) override;
+  std::string cannot_draw(const std::string& svg) override;
 
  private:
   bool ensure_canvas(int w, int h);

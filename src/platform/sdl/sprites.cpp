@@ -1,5 +1,7 @@
 #include "sprites.h"
 
+#include "engine/svg_check.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -41,62 +42,11 @@ Surface rasterise_svg(const std::string& svg, int w, int h) {
   return Surface(IMG_LoadSizedSVG_RW(rw.get(), w, h));
 }
 
-namespace {
-
-// The root <svg ...> tag and its viewBox.
-struct RootTag {
-  size_t begin = 0, end = 0;  // the tag is svg[begin, end), without the closing '>'
-  float x = 0, y = 0, w = 0, h = 0;
-};
-
-std::optional<RootTag> find_root(const std::string& svg) {
-  RootTag root;
-  root.begin = svg.find("<svg");
-  if (root.begin == std::string::npos) return std::nullopt;
-  root.end = svg.find('>', root.begin);
-  if (root.end == std::string::npos) return std::nullopt;
-  const std::string tag = svg.substr(root.begin, root.end - root.begin);
-  static const std::regex view_box(
-      R"re(\sviewBox\s*=\s*["']\s*([-+.eE0-9]+)[\s,]+([-+.eE0-9]+)[\s,]+([-+.eE0-9]+)[\s,]+([-+.eE0-9]+)\s*["'])re");
-  std::smatch m;
-  if (!std::regex_search(tag, m, view_box)) return std::nullopt;
-  try {
-    root.x = std::stof(m[1].str());
-    root.y = std::stof(m[2].str());
-    root.w = std::stof(m[3].str());
-    root.h = std::stof(m[4].str());
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (root.w <= 0 || root.h <= 0) return std::nullopt;
-  return root;
-}
-
-std::string number(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
-// The same drawing with its root tag showing only y0 .. y0 + h of the viewBox.
-std::string with_view(const std::string& svg, const RootTag& root, float y0, float h) {
-  static const std::regex size_attribute(R"re(\s(width|height|viewBox)\s*=\s*("[^"]*"|'[^']*'))re");
-  const std::string tag = svg.substr(root.begin + 4, root.end - root.begin - 4);  // after "<svg"
-  std::string out = svg.substr(0, root.begin);
-  out += "<svg width=\"" + number(root.w) + "\" height=\"" + number(h) + "\" viewBox=\"" + number(root.x) + ' ' +
-         number(y0) + ' ' + number(root.w) + ' ' + number(h) + '"';
-  out += std::regex_replace(tag, size_attribute, "");
-  out.append(svg, root.end, std::string::npos);
-  return out;
-}
-
-}  // namespace
-
 std::vector<SvgBand> split_into_bands(const std::string& svg, PixelSize size, size_t cores) {
   constexpr long kBigArea = 300000;  // pixels; smaller sprites are quicker whole
   constexpr int kMinRows = 64;
   if (cores < 2 || static_cast<long>(size.w) * size.h < kBigArea || size.h < 2 * kMinRows) return {};
-  const std::optional<RootTag> root = find_root(svg);
+  const std::optional<eng::SvgRoot> root = eng::svg_root(svg);
   if (!root) return {};
   const int count = static_cast<int>(std::min<size_t>({cores, 8, static_cast<size_t>(size.h / kMinRows)}));
   const int rows_each = (size.h + count - 1) / count;
@@ -104,7 +54,8 @@ std::vector<SvgBand> split_into_bands(const std::string& svg, PixelSize size, si
   std::vector<SvgBand> bands;
   for (int row = 0; row < size.h; row += rows_each) {
     const int rows = std::min(rows_each, size.h - row);
-    bands.push_back({with_view(svg, *root, root->y + row * units_per_pixel, rows * units_per_pixel), row, rows});
+    const float y0 = root->y + row * units_per_pixel, h = rows * units_per_pixel;
+    bands.push_back({eng::svg_with_view(svg, *root, root->x, y0, root->w, h, root->w, h), row, rows});
   }
   return bands;
 }
