@@ -180,6 +180,14 @@ TEST(Content, BrokenOrUnsuitableArtIsAClearError) {
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 nan 10\"><rect/></svg>", "unusable viewBox"},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>", "neither a viewBox nor a width and height"},
       {"<html></html>", "does not start with <svg>"},
+      // found by fuzzing: each loaded and then drew nothing
+      {open + "<circle`cx=\"8\" r=\"6\"/></svg>", "name is not a name"},
+      {open + "<rect width=10 height=\"10\"/></svg>", "malformed attribute"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1e39\" height=\"10\"><rect/></svg>", "neither a viewBox"},
+      {"<svg xmlns=\"http>://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect/></svg>", "inside an attribute value"},
+      {open + "<!-- <rect width=\"10\" height=\"10\"/> --></svg>", "comment"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"-100\" viewBox=\"0 0 10 10\"><rect/></svg>", "unusable width"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50%\" height=\"50%\"><rect/></svg>", "neither a viewBox"},
       {many_segments, "too much to draw"},
       {open + std::string(300 * 1024, ' ') + "</svg>", "KB, more than"},
   };

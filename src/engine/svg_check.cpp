@@ -79,10 +79,18 @@ bool usable_view_box(const std::string& text) {
   return v.size() == 4 && v[2] > 0 && v[3] > 0;
 }
 
+// A width or height of the whole drawing: above zero, in pixels or an absolute unit. (A
+// percentage or a negative size leaves the rasteriser nothing to draw, and the parsed drawing
+// it then gives up on is never freed.)
 bool positive_length(const std::string& text) {
   char* end = nullptr;
   const double x = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && std::isfinite(x) && x > 0 && x <= kLargestCoordinate;
+  if (end == text.c_str() || !std::isfinite(x) || x <= 0 || x > kLargestCoordinate) return false;
+  std::string unit(end);
+  while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.pop_back();
+  for (const char* absolute : {"", "px", "pt", "pc", "mm", "cm", "in"})
+    if (unit == absolute) return true;
+  return false;
 }
 
 // Attributes are name="value" or name='value', separated by blanks: anything else (a stray quote,
@@ -112,6 +120,16 @@ bool well_formed_attributes(const std::string& a) {
   }
 }
 
+// An XML name: a letter, '_' or ':' first, then letters, digits and "-_:.".
+bool element_name(const std::string& name) {
+  if (name.empty()) return false;
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  if (!(std::isalpha(first) || first == '_' || first == ':')) return false;
+  for (unsigned char c : name)
+    if (!(std::isalnum(c) || c == '-' || c == '_' || c == ':' || c == '.')) return false;
+  return true;
+}
+
 int path_commands(const std::string& d) {
   int n = 0;
   for (char c : d)
@@ -136,23 +154,25 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     const std::string between = svg.substr(i, lt == std::string::npos ? std::string::npos : lt - i);
     if (root_closed && between.find_first_not_of(" \t\r\n") != std::string::npos) return "has text after its end";
     if (lt == std::string::npos) break;
-    // Declarations, comments and character data are skipped whole.
-    auto skip_to = [&](const char* end_mark) {
-      const size_t e = svg.find(end_mark, lt);
+    // Declarations, comments and character data are skipped whole. The desktop's rasteriser ends
+    // them at their first '>' and reads on from there, so neither '<' nor '>' may stand inside.
+    auto skip = [&](size_t body, const char* end_mark) {
+      const size_t e = svg.find(end_mark, body);
       if (e == std::string::npos) return false;
+      if (svg.substr(body, e - body).find_first_of("<>") != std::string::npos) return false;
       i = e + std::char_traits<char>::length(end_mark);
       return true;
     };
     if (svg.compare(lt, 4, "<!--") == 0) {
-      if (!skip_to("-->")) return "ends inside a comment";
+      if (!skip(lt + 4, "-->")) return "has a comment that is not closed or holds '<' or '>'";
       continue;
     }
     if (svg.compare(lt, 9, "<![CDATA[") == 0) {
-      if (!skip_to("]]>")) return "ends inside character data";
+      if (!skip(lt + 9, "]]>")) return "has character data that is not closed or holds '<' or '>'";
       continue;
     }
     if (svg.compare(lt, 2, "<?") == 0 || svg.compare(lt, 2, "<!") == 0) {
-      if (!skip_to(">")) return "ends inside a declaration";
+      if (!skip(lt + 2, ">")) return "has a declaration that is not closed or holds '<'";
       continue;
     }
     // A tag: the '>' that ends it is the first one outside quotes.
@@ -161,6 +181,8 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     for (; j < svg.size(); ++j) {
       const char c = svg[j];
       if (quote) {
+        // The desktop's rasteriser would end the tag here, the browser would not.
+        if (c == '<' || c == '>') return "has a '<' or '>' inside an attribute value";
         if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'') {
         quote = c;
@@ -181,6 +203,7 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     tag.attributes = body.substr(name_end);
     i = j + 1;
     if (tag.name.empty()) return "has a tag without a name";
+    if (!element_name(tag.name)) return "has a tag whose name is not a name: <" + tag.name.substr(0, 40) + ">";
     if (!tag.closing && !well_formed_attributes(tag.attributes)) return "has a malformed attribute in <" + tag.name + ">";
     if (tag.closing) {
       if (open.empty() || open.back() != tag.name)
@@ -196,6 +219,10 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
       const std::string view_box = attribute(tag.attributes, "viewBox");
       if (!view_box.empty() || has_attribute(tag.attributes, "viewBox")) {
         if (!usable_view_box(view_box)) return "has the unusable viewBox \"" + view_box + "\" (four numbers, a width and height above zero)";
+        for (const char* side : {"width", "height"})
+          if (has_attribute(tag.attributes, side) && !positive_length(attribute(tag.attributes, side)))
+            return std::string("has the unusable ") + side + " \"" + attribute(tag.attributes, side).substr(0, 40) +
+                   "\" (a length above zero, in pixels)";
       } else if (!positive_length(attribute(tag.attributes, "width")) || !positive_length(attribute(tag.attributes, "height"))) {
         return "has neither a viewBox nor a width and height";
       }

@@ -24,6 +24,9 @@ constexpr int kSide = 64;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (SDL_Init(0) != 0) fuzz::finding(std::string("SDL_Init: ") + SDL_GetError());
+  // SDL keeps an error message buffer per thread, made at the first error and kept for the
+  // thread's life: made here, so that the leak check after an input does not count it.
+  SDL_SetError("none yet");
   root = fuzz::private_dir("svg");
   fuzz::link_real(root, {"settings.json"});
   fuzz::fs::create_directory(root / "art");
