@@ -21,6 +21,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// AddressSanitizer holds freed memory back (its quarantine) and keeps shadow memory of its own, so
+// resident memory there is not the game's: the loops still run, and LeakSanitizer looks for leaks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryIsTheGames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryIsTheGames = false;
+#else
+constexpr bool kResidentMemoryIsTheGames = true;
+#endif
+#else
+constexpr bool kResidentMemoryIsTheGames = true;
+#endif
+
 long resident_kb() {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);)
@@ -32,7 +46,8 @@ long resident_kb() {
 
 TEST(Soak, LoopingTheWholeGameHoldsNoMoreMemoryAfterTheFirstLoop) {
   const char* env = std::getenv("BW_SOAK_LOOPS");
-  const int loops = env ? std::max(3, std::atoi(env)) : 14;  // 14 loops: an hour of game time
+  // 14 loops are an hour of game time; under AddressSanitizer three show any leak just as well.
+  const int loops = env ? std::max(3, std::atoi(env)) : kResidentMemoryIsTheGames ? 14 : 3;
   const testing_support::Pass passes[3] = {{1, {4, 9}, {7, 3}}, {2, {2, 6}, {5, 8}}, {3, {7, 3}, {4, 5}}};
   std::string script;
   for (int k = 0; k < loops; ++k)
@@ -73,6 +88,7 @@ TEST(Soak, LoopingTheWholeGameHoldsNoMoreMemoryAfterTheFirstLoop) {
   for (long kb : per_minute) std::printf(" %ld", kb);
   std::printf("\n");
   ASSERT_EQ(static_cast<int>(after_loop.size()), loops);
+  if (!kResidentMemoryIsTheGames) GTEST_SKIP() << "resident memory under AddressSanitizer is not the game's";
   // The second loop may still fill caches the first never reached (another bus's art); from
   // then on nothing may grow beyond the allocator's small change.
   constexpr long kMarginKb = 1024;

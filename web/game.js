@@ -653,6 +653,9 @@
     snapshot: (target) => JSON.parse(Module.ccall("bw_snapshot", "string", ["string"], [target])),
     time: () => Module._bw_time(),
     scene: () => (running || stats.done ? Module._bw_scene() : -1),
+    // The wasm heap: bytes the game has in use, of them the drawing text kept for sprites drawn
+    // so far, and the size the heap has grown to.
+    heap: () => ({ used: Module._bw_heap_used(), art: Module._bw_art_bytes(), size: Module.HEAP8.length }),
     audioState: () => (audio ? audio.state : "none"),
     voices: () => voices.size,
     // Voices heard now (a switched-off group's voices play on at no volume).

@@ -19,9 +19,13 @@ const std::string& SvgLibrary::svg(const std::string& collection, const std::str
   std::string text;
   if (const SpriteDef* def = catalog_.find(collection, name)) {
     auto file = files_.find(def->svg);
-    if (file == files_.end()) file = files_.emplace(def->svg, read_text_file(root_ + "/" + def->svg)).first;
+    if (file == files_.end()) {
+      file = files_.emplace(def->svg, read_text_file(root_ + "/" + def->svg)).first;
+      bytes_ += file->second.size();
+    }
     text = substitute_colours(file->second, def->colours);
   }
+  bytes_ += text.size();
   return texts_.emplace(key, std::move(text)).first->second;
 }
 

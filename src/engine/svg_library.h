@@ -18,12 +18,15 @@ class SvgLibrary {
   const SpriteCatalog& catalog() const { return catalog_; }
   // Empty when the sprite or its file does not exist.
   const std::string& svg(const std::string& collection, const std::string& name);
+  // Bytes of drawing text kept: it grows as sprites are first asked for, up to the whole art.
+  size_t bytes() const { return bytes_; }
 
  private:
   std::string root_;
   const SpriteCatalog& catalog_;
   std::unordered_map<std::string, std::string> texts_;
   std::unordered_map<std::string, std::string> files_;  // raw file text, shared by variants
+  size_t bytes_ = 0;
 };
 
 }  // namespace eng

@@ -10,7 +10,7 @@ const path = require("node:path");
 const { execFileSync } = require("node:child_process");
 const { chromium } = require("playwright-core");
 const server = require("./server");
-const { playthroughScript } = require("./playthrough");
+const { playthroughScript, loopedPlaythroughScript } = require("./playthrough");
 
 const SITE = path.resolve(process.env.BW_SITE || "build-web/site");
 const ARTIFACTS = path.resolve(process.env.BW_ARTIFACTS || "build-web/artifacts");
@@ -20,6 +20,8 @@ const DEVICES = [
   { name: "tablet", viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 },
 ];
 const PLAYTHROUGH = "/__test/playthrough.script";
+const LOOPS = 3;
+const LOOPED = "/__test/looped.script";
 
 function launchChromium() {
   const root = typeof process.getuid === "function" && process.getuid() === 0;
@@ -111,6 +113,7 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(SITE, "index.html")), "the site is built (tools/web --build)");
   site = await server.start(SITE);
   site.put(PLAYTHROUGH, playthroughScript());
+  site.put(LOOPED, loopedPlaythroughScript(LOOPS));
   browser = await launchChromium();
 });
 
@@ -322,6 +325,47 @@ for (const device of DEVICES) {
     });
   });
 }
+
+// The game in one page for a long while: the heap it uses must not grow from one pass to the next.
+test(`the whole playthrough ${LOOPS} times in one page leaves the wasm heap as the first pass did`, { timeout: 1800000 }, async (t) => {
+  const device = DEVICES[0];
+  const context = await browser.newContext({ viewport: device.viewport, deviceScaleFactor: device.deviceScaleFactor, hasTouch: true, isMobile: true });
+  // The heap is read as each pass's game state line (the script's "state") reaches the trace, back at the title: the page
+  // runs hundreds of scripted frames between two animation frames, too many to look in between.
+  await context.addInitScript(() => {
+    window.__heaps = [];
+    let lines;
+    Object.defineProperty(window, "__trace", {
+      configurable: true,
+      get: () => lines,
+      set(array) {
+        lines = array;
+        const push = array.push.bind(array);
+        array.push = (line) => {
+          if (line.includes('"event":"game"') && window.__bw.scene() === 0) window.__heaps.push(window.__bw.heap());
+          return push(line);
+        };
+      },
+    });
+  });
+  const { page, problems } = await open(browser, device, `?script=${LOOPED}&trace=1&seed=7&ads=off`, { context });
+  await page.waitForFunction(() => window.__stats.done, null, { timeout: 1790000, polling: 500 });
+  assert.equal(await page.evaluate(() => window.__stats.exitCode), 0);
+  const heaps = await page.evaluate(() => window.__heaps);
+  t.diagnostic("heap in use after each pass (bytes): " + heaps.map((h) => h.used).join(", ") +
+    "; of it drawing text kept: " + heaps.map((h) => h.art).join(", ") + "; heap size " + heaps.map((h) => h.size).join(", "));
+  assert.equal(heaps.length, LOOPS, "every pass went home to the title");
+  // A scripted pass draws only some frames, so each pass first draws a few sprites the last did
+  // not and keeps their drawing text (bounded by the art): the rest of the heap must stay put.
+  const rest = (h) => h.used - h.art;
+  const first = heaps[0];
+  for (const h of heaps.slice(1)) {
+    assert.ok(rest(h) <= rest(first) + 64 * 1024, `the heap beside the drawings grew from ${rest(first)} to ${rest(h)} bytes`);
+    assert.equal(h.size, first.size, "the heap did not grow");
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
 
 test("the playthrough's trace is the same on every screen and in the headless runner", (t) => {
   const phone = traces.phone, tablet = traces.tablet;

@@ -51,6 +51,8 @@ class FramePacker {
   // "collection/name" of a sprite id, for messages.
   std::string sprite_name(int sprite_id) const;
   const std::string& text(int text_id) const { return texts_.at(text_id); }
+  // Bytes of drawing text kept for the sprites drawn so far.
+  size_t art_bytes() const { return svgs_.bytes(); }
 
  private:
   int sprite_id(const std::string& collection, const std::string& name);

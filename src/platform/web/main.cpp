@@ -2,6 +2,7 @@
 // functions below. The page owns the clock, the canvas, Web Audio and the pointer; this side
 // runs frames, packs the draw list and renders sound clips with the game's own synthesiser.
 #include <emscripten/emscripten.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <exception>
@@ -205,6 +206,14 @@ EMSCRIPTEN_KEEPALIVE double bw_time() {
 EMSCRIPTEN_KEEPALIVE int bw_scene() {
   Session& s = session();
   return s.game ? s.game->world().scene_index() : -1;
+}
+
+// Bytes of the heap in use, and of drawing text kept for sprites drawn so far (which fills up to
+// the whole art as sprites are first seen): the long-run test reads both after each playthrough.
+EMSCRIPTEN_KEEPALIVE double bw_heap_used() { return static_cast<double>(mallinfo().uordblks); }
+EMSCRIPTEN_KEEPALIVE double bw_art_bytes() {
+  Session& s = session();
+  return s.packer ? static_cast<double>(s.packer->art_bytes()) : 0;
 }
 
 // Sound clips: the page renders them one at a time and copies the samples into Web Audio.
