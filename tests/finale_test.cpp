@@ -8,6 +8,7 @@
 #include "core/effects.h"
 #include "core/game_manager.h"
 #include "input/ddddddrag.h"
+#include "scenes/last_secne.h"
 #include "test_support.h"
 
 using testing_support::kFrame;
@@ -456,6 +457,37 @@ TEST_P(SchoolRun, BusBringsTheButtonsAndLoopsThroughTheStopForEver) {
   EXPECT_NEAR(p.rec.first_call("StopGirl"), kSetUp + 10, kFrame / 2);
   EXPECT_NEAR(x_of(girl), 2.4, 1e-4);
   EXPECT_FALSE(girl.animation->playing);
+}
+
+// Boarding reads as boarding: each child waits where the door stops and climbs in only when the
+// door (not the front of the bus) reaches them, in a puff, all before the bus stands still.
+TEST_P(SchoolRun, EachChildClimbsInAtTheDoorWithAPuff) {
+  const int bus = GetParam();
+  Play p(12, bus, 6, 5);
+  eng::Object& b = p.obj("Bus" + std::to_string(bus));
+  eng::Object& puff = p.obj("BoardPuff");
+  p.run(kFrame);
+  const float door_at_stop = game::LastSecne::kStop + b.contact_area->cx;
+  double boarded[4] = {-1, -1, -1, -1};
+  for (int f = 0; f < 30 * 60; ++f) {  // the first arrival and a later round
+    p.run(kFrame);
+    for (int c = 0; c < 4; ++c) {
+      eng::Object& child = p.obj(n("Child", c + 1));
+      if (boarded[c] >= 0 || child.alpha() > 0) continue;
+      boarded[c] = p.now();
+      const eng::Box door = *b.contact_box();
+      EXPECT_LT(std::abs(x_of(child) - (door.min_x + door.max_x) / 2), 0.6f) << "child " << c + 1 << " is at the door";
+      EXPECT_NEAR(x_of(puff), x_of(child), 1e-4) << "the puff is where child " << c + 1 << " stood";
+      EXPECT_FALSE(puff.particles->live.empty());
+    }
+  }
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_GT(boarded[c], 0) << "child " << c + 1 << " boarded";
+    EXPECT_LE(boarded[c], kSetUp + 6.5 + kFrame) << "before the first stop";
+    if (c > 0) EXPECT_GT(boarded[c], boarded[c - 1]) << "one after another, the first in line first";
+    EXPECT_LT(std::abs(x_of(p.obj(n("Child", c + 1))) - door_at_stop), 2.0f) << "waiting near where the door stops";
+  }
+  EXPECT_EQ(p.rec.times(p.rec.sounds, "BoardSound").size(), 4u) << "one pop a child, none on later rounds";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBus, SchoolRun, ::testing::Values(1, 2, 3));

@@ -59,7 +59,7 @@ void CollisionScript::contact_begin(eng::Object& other) {
   const std::string n = other.name;  // a copy: the reactions below may hide or change objects
   world().log(n);
   if (is_child(n))
-    if (eng::Object* child = world().find(n)) child->set_alpha(0);
+    if (eng::Object* child = world().find(n)) board(*child);
   if (n == "Truck") {
     if (eng::Object* dust = world().find("Duzz")) dust->set_alpha(1);
     Component::start(DuzzStop());
@@ -86,12 +86,26 @@ void CollisionScript::wipe(const std::string& name) {
 // Every wipe is seen and heard, not only the last one: a few sparkles where the stain is and a
 // soft squeak, so a child knows that rubbing here works.
 void CollisionScript::show_wipe(const eng::Object& stain) {
-  if (eng::Object* sparkle = world().find(kWipeSparkle)) {
-    const eng::Vec3 at = stain.world_position();
-    sparkle->set_world_position({at.x, at.y, sparkle->world_position().z});
-    world().burst(*sparkle);
-  }
+  puff_at(kWipeSparkle, stain.world_position());
   if (eng::Object* squeak = world().find(kWipeSound)) world().play(*squeak);
+}
+
+// A child reached by the door climbs in: gone at once, with a small happy puff where they stood.
+// A child already aboard is passed by on later rounds without a second puff.
+void CollisionScript::board(eng::Object& child) {
+  const bool waiting = child.alpha() > 0;
+  child.set_alpha(0);
+  if (!waiting) return;
+  puff_at(kBoardPuff, child.world_position());
+  puff_at(kBoardSparkle, child.world_position());
+  if (eng::Object* sound = world().find(kBoardSound)) world().play(*sound);
+}
+
+void CollisionScript::puff_at(const char* emitter, eng::Vec3 at) {
+  eng::Object* puff = world().find(emitter);
+  if (!puff) return;
+  puff->set_world_position({at.x, at.y, puff->world_position().z});
+  world().burst(*puff);
 }
 
 // Only the item last picked up can be put away, and only into its own container. An item that

@@ -30,17 +30,23 @@ class CollisionScript : public eng::Component {
   // What shows and sounds each wipe, where the scene has them.
   static constexpr const char* kWipeSparkle = "WipeSparkle";
   static constexpr const char* kWipeSound = "WipeSound";
+  // What shows and sounds as a child climbs in at the bus's door.
+  static constexpr const char* kBoardPuff = "BoardPuff";
+  static constexpr const char* kBoardSparkle = "BoardSparkle";
+  static constexpr const char* kBoardSound = "BoardSound";
   static constexpr int kStains = 8, kItems = 13;
 
  private:
   eng::Sequence DuzzStop();
   void wipe(const std::string& stain);
   void show_wipe(const eng::Object& stain);
+  void board(eng::Object& child);
   void put_away(bool basket);
   void call_inner(const char* routine);
   void inner_dragdestroy(eng::Object& item);
   static bool is_stain(const std::string& name);
   static bool is_child(const std::string& name);
+  void puff_at(const char* emitter, eng::Vec3 at);
 
   eng::ObjRef Sound;  // "DropSound"
   // Set while a container contact is being handled: did it put an item away?

@@ -38,6 +38,8 @@ void LastSecne::describe(eng::Fields& f) {
   f.ref("VanSound", VanSound, Need::Sound);
   f.ref("Replaybttn", Replaybttn, Need::Sprite);
   f.ref("HomeBttn", HomeBttn, Need::Sprite);
+  static constexpr const char* kChildFields[4] = {"Child1", "Child2", "Child3", "Child4"};
+  for (int c = 0; c < 4; ++c) f.ref(kChildFields[c], Children[c], Need::Sprite);
   f.collection("collection1", collection1);
   f.collection("collection2", collection2);
   f.collection("collection3", collection3);
@@ -63,11 +65,20 @@ void LastSecne::start() {
     // The buttons ride on the bus until its first stop.
     Replaybttn->set_parent(chosen->get(), true);
     HomeBttn->set_parent(chosen->get(), true);
+    queue_children_at_door(**chosen);
     move_to(**chosen, {.x = kStop}).time(kLeg).ease(Ease::Linear).delay(kPause).then(kRoutes[bus() - 1].first_arrival);
     Component::start(BusSound());
   }
   paint_chosen_body(*Bus1, *Bus2, *Bus3, collection1, collection2, gm().selectedColor);
   paint_chosen_wheels(world(), collection3, gm().selectedTyre);
+}
+
+void LastSecne::queue_children_at_door(const eng::Object& bus) {
+  const float door = kStop + (bus.contact_area ? bus.contact_area->cx : 0);
+  for (int c = 0; c < 4; ++c) {
+    eng::Object& child = *Children[c];
+    child.position.x = door - kQueueFront - kQueueGap * static_cast<float>(3 - c);  // Child1 first in line
+  }
 }
 
 void LastSecne::StopGirl() {

@@ -17,6 +17,9 @@ class LastSecne : public SceneController {
 
   // The route on x: the stop, the exit on the right and the re-entry point on the left.
   static constexpr float kStop = -1.2f, kExit = 10, kReentry = -10;
+  // The children wait in a queue that ends where the chosen bus's door stops, so the door (the
+  // bus's contact area) reaches each of them as it pulls in, one after another.
+  static constexpr float kQueueGap = 0.55f, kQueueFront = 0.15f;
 
   // One bus's route: first arrival, exit, re-entry and later arrivals, each the completion
   // routine of the tween before it.
@@ -27,12 +30,14 @@ class LastSecne : public SceneController {
 
  private:
   eng::Sequence BusSound();
+  void queue_children_at_door(const eng::Object& bus);
 
   eng::ObjRef Bus1, Bus2, Bus3;
   eng::ObjRef Child1Walk;
   eng::ObjRef BG;
   eng::ObjRef VanSound;
   eng::ObjRef Replaybttn, HomeBttn;
+  eng::ObjRef Children[4];
   std::string collection1, collection2, collection3;
 };
 
