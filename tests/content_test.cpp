@@ -188,6 +188,7 @@ TEST(Content, BrokenOrUnsuitableArtIsAClearError) {
       {open + "<!-- <rect width=\"10\" height=\"10\"/> --></svg>", "comment"},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"-100\" viewBox=\"0 0 10 10\"><rect/></svg>", "unusable width"},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50%\" height=\"50%\"><rect/></svg>", "neither a viewBox"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\" viewBox=\"0 0 10 0\"><rect/></svg>", "viewBox= twice"},
       {many_segments, "too much to draw"},
       {open + std::string(300 * 1024, ' ') + "</svg>", "KB, more than"},
   };

@@ -93,30 +93,37 @@ bool positive_length(const std::string& text) {
   return false;
 }
 
-// Attributes are name="value" or name='value', separated by blanks: anything else (a stray quote,
-// a name without a value) is where renderers part ways.
-bool well_formed_attributes(const std::string& a) {
+// Attributes are name="value" or name='value', separated by blanks, each name once: anything else
+// (a stray quote, a name without a value, a name given twice) is where renderers part ways. The
+// desktop's rasteriser takes the last of two, the checks here the first, and it leaks the drawing
+// it parsed when the last makes it empty. Returns what is wrong, or "".
+std::string attribute_problem(const std::string& a) {
   size_t i = 0;
   auto blank = [&](size_t k) { return k < a.size() && std::isspace(static_cast<unsigned char>(a[k])); };
+  std::vector<std::string> names;
   while (true) {
     while (blank(i)) ++i;
-    if (i >= a.size()) return true;
+    if (i >= a.size()) return "";
     const size_t name = i;
     while (i < a.size() && !blank(i) && a[i] != '=') {
       const unsigned char c = static_cast<unsigned char>(a[i]);
-      if (!(std::isalnum(c) || c == '-' || c == '_' || c == ':' || c == '.')) return false;
+      if (!(std::isalnum(c) || c == '-' || c == '_' || c == ':' || c == '.')) return "a malformed attribute";
       ++i;
     }
-    if (i == name) return false;
+    if (i == name) return "a malformed attribute";
+    std::string this_name = a.substr(name, i - name);
+    for (const std::string& seen : names)
+      if (seen == this_name) return "the attribute " + this_name.substr(0, 40) + "= twice";
+    names.push_back(std::move(this_name));
     while (blank(i)) ++i;
-    if (i >= a.size() || a[i] != '=') return false;
+    if (i >= a.size() || a[i] != '=') return "a malformed attribute";
     ++i;
     while (blank(i)) ++i;
-    if (i >= a.size() || (a[i] != '"' && a[i] != '\'')) return false;
+    if (i >= a.size() || (a[i] != '"' && a[i] != '\'')) return "a malformed attribute";
     const size_t close = a.find(a[i], i + 1);
-    if (close == std::string::npos) return false;
+    if (close == std::string::npos) return "a malformed attribute";
     i = close + 1;
-    if (i < a.size() && !blank(i)) return false;
+    if (i < a.size() && !blank(i)) return "a malformed attribute";
   }
 }
 
@@ -204,7 +211,9 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     i = j + 1;
     if (tag.name.empty()) return "has a tag without a name";
     if (!element_name(tag.name)) return "has a tag whose name is not a name: <" + tag.name.substr(0, 40) + ">";
-    if (!tag.closing && !well_formed_attributes(tag.attributes)) return "has a malformed attribute in <" + tag.name + ">";
+    if (!tag.closing)
+      if (const std::string problem = attribute_problem(tag.attributes); !problem.empty())
+        return "has " + problem + " in <" + tag.name + ">";
     if (tag.closing) {
       if (open.empty() || open.back() != tag.name)
         return "closes <" + tag.name + "> where " + (open.empty() ? "nothing" : "<" + open.back() + ">") + " is open";
