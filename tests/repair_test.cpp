@@ -11,6 +11,7 @@
 
 #include "core/effects.h"
 #include "input/dddddrag.h"
+#include "input/drag1.h"
 #include "game_support.h"
 
 using testing_support::play_script;
@@ -365,6 +366,43 @@ TEST(WiringDrag, YellowAndGreenHintsStayUpUntilLetGoRedAndBlueGoAtOnce) {
     b.press(b.centre(n.end));
     EXPECT_EQ(b.obj(std::string("electric").append(1, char('1' + i)).c_str()).alpha(), 0);
     b.release();
+  }
+}
+
+// The carried end pulls its cable from the fixed piece; once connected the end sits in its socket
+// whatever the finger does next, and a wire let go halfway goes back with its cable.
+TEST(WiringDrag, TheCarriedEndPullsItsCableAndAConnectedEndStaysInItsSocket) {
+  const char* cables[4] = {"redcable", "yellowcable", "bluecable", "greencable"};
+  for (int i = 0; i < 4; ++i) {
+    WiringBench b;
+    const WireNames& n = kWireNames[i];
+    eng::Object &end = b.obj(n.end), &cable = b.obj(cables[i]);
+    const eng::Vec3 start = end.world_position(), socket = b.obj(n.target).world_position();
+    EXPECT_EQ(cable.alpha(), 0) << cables[i] << " hidden at rest";
+
+    b.press(b.centre(n.end));
+    b.move({0, -2.2f});  // somewhere between, off every socket
+    ASSERT_FALSE(b.gm().*(n.done));
+    const eng::Box pulled = *cable.drawn_bounds();
+    const eng::Vec3 now = end.world_position();
+    EXPECT_EQ(cable.alpha(), 1) << cables[i];
+    EXPECT_NEAR(std::min(pulled.min_x, pulled.max_x), start.x + game::Drag1::kPieceEnd, 0.1f) << "from the fixed piece";
+    EXPECT_NEAR(pulled.max_x, now.x + game::Drag1::kPlugBack, 0.1f) << "to the back of the end";
+    EXPECT_NEAR(pulled.min_y, std::min(start.y, now.y), 0.15f);
+    b.release();
+    EXPECT_NEAR(end.world_position().x, start.x, 1e-4) << "let go halfway: back where it was";
+    EXPECT_EQ(cable.alpha(), 0);
+
+    b.press(b.centre(n.end));
+    b.move(b.centre(n.target));
+    ASSERT_TRUE(b.gm().*(n.done)) << n.end;
+    EXPECT_EQ(cable.alpha(), 0) << "the mended wire takes over";
+    b.move({0, -2.2f});
+    EXPECT_NEAR(end.world_position().x, socket.x, 1e-4) << n.end << " stays in its socket while the finger goes on";
+    EXPECT_NEAR(end.world_position().y, socket.y, 1e-4);
+    b.release();
+    EXPECT_NEAR(end.world_position().x, socket.x, 1e-4) << n.end << " is not sent back on release";
+    EXPECT_NEAR(end.world_position().y, socket.y, 1e-4);
   }
 }
 

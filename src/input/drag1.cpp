@@ -1,15 +1,17 @@
 #include "drag1.h"
 
+#include <cmath>
+
 namespace game {
 
 const Drag1::Wire Drag1::kWires[4] = {
-    {"Rect1", "Rect2", "electric1", "redwirehandy1", "wire1", "wire2", "redwire", &GameManager::isBlackWire,
+    {"Rect1", "Rect2", "electric1", "redwirehandy1", "wire1", "wire2", "redwire", "redcable", &GameManager::isBlackWire,
      &GameManager::isBlackWireDone},
     {"Rect3", "Rect4", "electric2", "yellowwirehandy1", "yellow1", "yellow2", "yellowwire",
-     &GameManager::isBlackWire1, &GameManager::isBlackWireDone1},
-    {"Rect5", "Rect6", "electric3", "bluehandy1", "blue1", "blue2", "bluewire", &GameManager::isBlackWire2,
+     "yellowcable", &GameManager::isBlackWire1, &GameManager::isBlackWireDone1},
+    {"Rect5", "Rect6", "electric3", "bluehandy1", "blue1", "blue2", "bluewire", "bluecable", &GameManager::isBlackWire2,
      &GameManager::isBlackWireDone2},
-    {"Rect7", "Rect8", "electric4", "greenhandy1", "green1", "green2", "greenwire", &GameManager::isBlackWire3,
+    {"Rect7", "Rect8", "electric4", "greenhandy1", "green1", "green2", "greenwire", "greencable", &GameManager::isBlackWire3,
      &GameManager::isBlackWireDone3},
 };
 
@@ -17,6 +19,36 @@ const Drag1::Wire* Drag1::wire_of_this_end() const {
   for (const Wire& w : kWires)
     if (object().name == w.end) return &w;
   return nullptr;
+}
+
+bool Drag1::connected() const {
+  const Wire* w = wire_of_this_end();
+  return w && GameManager::Instance().*(w->done);
+}
+
+// The cable runs straight from where the fixed piece ends (the end's press position) to the back
+// of the end, under the end's drawing.
+void Drag1::stretch_cable(const Wire& w) {
+  eng::Object* cable = find(w.cable);
+  if (!cable) return;
+  const eng::Vec3 end = object().world_position();
+  const float ax = setPosOnUP.x + kPieceEnd, ay = setPosOnUP.y;
+  const float bx = end.x + kPlugBack, by = end.y;
+  const float dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
+  if (length < 0.05f) return hide_cable(w);
+  cable->set_world_position({(ax + bx) / 2, (ay + by) / 2, cable->world_position().z});
+  cable->rotation = std::atan2(dy, dx) * 57.29578f;
+  cable->scale = {length, 1, 1};
+  cable->set_alpha(1);
+}
+
+void Drag1::hide_cable(const Wire& w) { set_alpha(w.cable, 0); }
+
+void Drag1::seat_in_socket(const Wire& w) {
+  eng::Object* socket = find(w.target);
+  if (!socket) return;
+  const eng::Vec3 at = socket->world_position();
+  object().set_world_position({at.x, at.y, object().world_position().z});
 }
 
 bool Drag1::pointer_inside(const char* name, eng::Vec3 p) const {
@@ -39,6 +71,8 @@ void Drag1::stop_sound() {
 }
 
 void Drag1::mend(const Wire& w) {
+  hide_cable(w);
+  if (w.end == object().name) seat_in_socket(w);
   set_alpha(w.piece1, 0);
   set_alpha(w.piece2, 0);
   set_alpha(w.whole, 1);
@@ -71,6 +105,7 @@ void Drag1::on_drag(eng::Vec3 p, eng::Vec3) {
   const int index = static_cast<int>(w - kWires);
   if (index == 0 && !in_wiring_scene()) return;
   GameManager& gm = GameManager::Instance();
+  if (gm.*(w->picked) && !(gm.*(w->done))) stretch_cable(*w);
   if (pointer_inside(w->target, p) && !(gm.*(w->done)) && gm.*(w->picked)) connect(index);
 }
 
@@ -82,6 +117,10 @@ void Drag1::on_release() {
   }
   stop_sound();
   for (const Wire& w : kWires) set_alpha(w.hint, 0);
+  if (const Wire* w = wire_of_this_end()) {
+    hide_cable(*w);
+    if (connected()) seat_in_socket(*w);  // not back to where it was picked up
+  }
 }
 
 void Drag1::connect(int index) {

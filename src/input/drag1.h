@@ -1,7 +1,8 @@
 // The wiring scene's drag controller, on every loose wire end and on the board frame.
 //
 // A wire is picked up by pressing inside its loose end's drawing, and connected when the
-// pointer (not the dragged end) reaches that wire's own target. The flags live in the game
+// pointer (not the dragged end) reaches that wire's own target. The carried end pulls a cable
+// from the wire's fixed piece; a connected end is seated in its socket and stays there. The flags live in the game
 // state; the scene controller is found by name only when a connection is made.
 #pragma once
 #include "core/game_manager.h"
@@ -22,6 +23,7 @@ class Drag1 : public ToolDrag<Drag1> {
     const char* piece1;
     const char* piece2;
     const char* whole;  // the mended wire, opaque once connected
+    const char* cable;  // drawn from the fixed piece to the end while the end is carried
     bool GameManager::*picked;
     bool GameManager::*done;
   };
@@ -29,11 +31,14 @@ class Drag1 : public ToolDrag<Drag1> {
   static constexpr const char* kSound = "wiressound";
   static constexpr const char* kFrame = "Frame1";  // the board: takes presses, never moves
   static constexpr int kWiringScene = 8;
+  // Where a cable leaves the fixed piece and enters the loose end, from the end's centre.
+  static constexpr float kPieceEnd = -0.3f, kPlugBack = -0.45f;
 
  protected:
   const char* controller_object_name() const override { return nullptr; }
   std::vector<std::string> tool_list() const override { return {}; }
-  bool moves(const eng::Object& o) const override { return o.name != kFrame; }
+  // A connected end stays in its socket.
+  bool moves(const eng::Object& o) const override { return o.name != kFrame && !connected(); }
   void on_press(eng::Vec3 pointer) override;
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
   void on_release() override;
@@ -41,6 +46,10 @@ class Drag1 : public ToolDrag<Drag1> {
  private:
   bool in_wiring_scene() const { return world().scene_index() == kWiringScene; }
   const Wire* wire_of_this_end() const;
+  bool connected() const;
+  void stretch_cable(const Wire& w);
+  void hide_cable(const Wire& w);
+  void seat_in_socket(const Wire& w);
   bool pointer_inside(const char* name, eng::Vec3 p) const;
   eng::Object* find(const char* name) const { return world().find_any(name); }
   void set_alpha(const char* name, float a);
