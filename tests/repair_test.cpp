@@ -517,6 +517,56 @@ TEST_P(MirrorRepair, TheGlueFollowsTheCuttersPathAndTheNewMirrorComesWithTheGlue
   }
 }
 
+// What the glue and the cleaner do is seen: the new mirror comes dull, the glue leaves blobs round
+// it while it works, and the cleaner wipes them one at a time as the shine comes.
+TEST_P(MirrorRepair, GlueLeavesBlobsThatTheCleanerWipesAwayAndTheShineComesWithTheCleaning) {
+  const int bus = GetParam();
+  SceneBench b(9, bus);
+  const std::string n = std::to_string(bus);
+  std::vector<eng::Object*> blobs;
+  for (int k = 1; k <= 8; ++k) blobs.push_back(b.w.find_any("Mirror" + n + "Glue" + std::to_string(k)));
+  eng::Object* shine = b.w.find_any("Mirror" + n + "Shine");
+  ASSERT_NE(shine, nullptr);
+  auto shown = [&] { return std::count_if(blobs.begin(), blobs.end(), [](eng::Object* o) { return o->scale.x > 0.5f; }); };
+
+  b.tap("CutterButton");
+  b.wait(1.2);
+  drag_until_taken_over(b, "Cutter");
+  b.wait(7);
+  ASSERT_TRUE(b.w.find_any("mirror" + n + "set")->active());
+  EXPECT_EQ(shown(), 0) << "no glue yet";
+  EXPECT_EQ(shine->alpha(), 0) << "the new mirror does not shine before it is cleaned";
+
+  b.tap("GlueButton");
+  b.wait(1.2);
+  drag_until_taken_over(b, "Glue");
+  b.wait(1.5);
+  const auto half_glued = shown();
+  EXPECT_GT(half_glued, 0);
+  EXPECT_LT(half_glued, 8) << "the blobs come while the glue works";
+  b.wait(4);
+  EXPECT_EQ(shown(), 8);
+  const eng::Box mirror = *b.w.find_any("mirror" + n + "set")->drawn_bounds();
+  for (eng::Object* blob : blobs) {
+    const eng::Vec3 p = blob->world_position();
+    EXPECT_TRUE(mirror.contains_strict(p.x, p.y)) << blob->name << " sits round the new mirror";
+  }
+  EXPECT_EQ(shine->alpha(), 0);
+
+  b.tap("CleanerButton");
+  b.wait(1.2);
+  drag_until_taken_over(b, "Cleaner");
+  b.wait(3);
+  const auto left = shown();
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, 8) << "wiped one at a time while the cleaner works";
+  EXPECT_GT(shine->alpha(), 0);
+  EXPECT_LT(shine->alpha(), 1);
+  b.wait(9);
+  EXPECT_EQ(shown(), 0) << "all wiped away";
+  EXPECT_EQ(shine->alpha(), 1);
+}
+
 // ================================================================ leaving the repair scenes
 
 struct Leave {

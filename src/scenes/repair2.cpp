@@ -1,5 +1,7 @@
 #include "repair2.h"
 
+#include <algorithm>
+
 #include "ad_calls.h"
 
 namespace game {
@@ -41,6 +43,7 @@ void Repair2::describe(eng::Fields& f) {
   f.find("Bus1indication", "Bus1indication", Bus1indication, Need::Sprite);
   f.find("Bus2indication", "Bus2indication", Bus2indication, Need::Sprite);
   f.find("Bus3indication", "Bus3indication", Bus3indication, Need::Sprite);
+  f.find("GlueWipeSparkle", "GlueWipeSparkle", GlueWipeSparkle, Need::Particles);
   f.needs("Rect", Need::Sprite);
 
   f.routine("CutterButtn", [this] { CutterButtn(); });
@@ -115,12 +118,14 @@ void Repair2::GlueSet() {
   follow(*Glue, kCutPaths[0], kCutPaths[1], kCutPaths[2], kCutTime);
   hide_indication();
   Component::start(GlueWork());
+  Component::start(GlueSpread());
 }
 
 void Repair2::CleanSet() {
   dragdestroy(*Cleaner);
   follow(*Cleaner, kCleanPaths[0], kCleanPaths[1], kCleanPaths[2], kCleanTime);
   Component::start(CleanerWork());
+  Component::start(CleanWipe());
 }
 
 // The new mirror appears the moment the broken one has slid away.
@@ -141,6 +146,25 @@ void Repair2::Bus3MirrorCome() {
 
 void Repair2::Cleanerend() {
   bring_panel(*Task3sound, *Particals, *NextBack);
+  // Clean and shining, whatever the wiping left.
+  for (eng::Object* blob : new_mirror_parts(kGlueBlob)) blob->scale = {0, 0, 1};
+  for (eng::Object* shine : new_mirror_parts(kShine)) shine->set_alpha(1);
+}
+
+std::vector<eng::Object*> Repair2::new_mirror_parts(const char* sprite) const {
+  std::vector<eng::Object*> parts;
+  const eng::ObjRef* mirror = pick(mirror1set, mirror2set, mirror3set);
+  if (!mirror || !*mirror) return parts;
+  for (eng::Object* child : (*mirror)->children())
+    if (child->sprite && child->sprite->name == sprite) parts.push_back(child);
+  return parts;
+}
+
+void Repair2::wipe(eng::Object& blob) {
+  scale_to(blob, {.x = 0, .y = 0}).time(0.25).ease(eng::Ease::OutSine);
+  const eng::Vec3 at = blob.world_position();
+  GlueWipeSparkle->set_world_position({at.x, at.y, GlueWipeSparkle->world_position().z});
+  burst(*GlueWipeSparkle);
 }
 
 void Repair2::Nextbttn() {
@@ -175,6 +199,35 @@ eng::Sequence Repair2::CleanerWork() {
   co_await wait(kCleanWait);
   stop(*Cleanersound);
   move_to(*Cleaner, {.x = 10}).then("Cleanerend");
+}
+
+// The blobs come one after another while the glue works its path.
+eng::Sequence Repair2::GlueSpread() {
+  const std::vector<eng::Object*> blobs = new_mirror_parts(kGlueBlob);
+  for (eng::Object* blob : blobs) {
+    co_await wait(kCutTime / static_cast<double>(blobs.size() + 1));
+    scale_to(*blob, {.x = 1, .y = 1}).time(0.4).ease(eng::Ease::OutElastic);
+  }
+}
+
+// Evenly over the cleaning, the blob nearest the cleaner goes each time, and the shine grows.
+eng::Sequence Repair2::CleanWipe() {
+  std::vector<eng::Object*> left = new_mirror_parts(kGlueBlob);
+  const std::vector<eng::Object*> shines = new_mirror_parts(kShine);
+  const size_t count = left.size();
+  while (!left.empty()) {
+    co_await wait(kCleanTime / static_cast<double>(count + 1));
+    const eng::Vec3 tool = Cleaner->world_position();
+    auto distance = [&](const eng::Object* o) {
+      const eng::Vec3 p = o->world_position();
+      return (p.x - tool.x) * (p.x - tool.x) + (p.y - tool.y) * (p.y - tool.y);
+    };
+    auto nearest = std::min_element(left.begin(), left.end(),
+                                    [&](const eng::Object* a, const eng::Object* b) { return distance(a) < distance(b); });
+    wipe(**nearest);
+    left.erase(nearest);
+    for (eng::Object* shine : shines) shine->set_alpha(1 - static_cast<float>(left.size()) / static_cast<float>(count));
+  }
 }
 
 // Scene 9 waits only a second either way, and shows a full-screen ad just before leaving.

@@ -1,6 +1,7 @@
 // Scene 9, the mirror repair: the cutter cuts the broken mirror free and it slides away, the
 // glue sets the new one, the cleaner polishes it. Each tool, once it reaches the bus, follows
-// its path over the chosen bus's mirror by itself.
+// its path over the chosen bus's mirror by itself. The glue leaves blobs round the new mirror,
+// which the cleaner wipes away one by one while the mirror's shine comes up.
 #pragma once
 #include "core/task_scene.h"
 #include "input/dddddrag.h"
@@ -35,6 +36,10 @@ class Repair2 : public TaskScene<DDDDDrag> {
   static inline eng::ObjRef Cutter, Glue, Cleaner;
   static inline eng::ObjRef Cutersound, Gluesound, Cleanersound;
   static inline eng::ObjRef Bus1indication, Bus2indication, Bus3indication;
+  static inline eng::ObjRef GlueWipeSparkle;
+  // Sprites of the new mirror's children: the blobs the glue leaves and the shine.
+  static constexpr const char* kGlueBlob = "glue_blob";
+  static constexpr const char* kShine = "shine";
 
  private:
   eng::Sequence cutterWork();
@@ -42,6 +47,12 @@ class Repair2 : public TaskScene<DDDDDrag> {
   eng::Sequence CleanerWork();
   eng::Sequence NextWait();
   eng::Sequence backWait();
+  eng::Sequence GlueSpread();
+  eng::Sequence CleanWipe();
+
+  // Children of the chosen bus's new mirror drawn with this sprite.
+  std::vector<eng::Object*> new_mirror_parts(const char* sprite) const;
+  void wipe(eng::Object& blob);
 
   // Sends a tool along the chosen bus's path, at an even pace.
   void follow(eng::Object& t, const char* bus1, const char* bus2, const char* bus3, double seconds);
