@@ -3,6 +3,7 @@
 #include "app.h"
 #include "core/effects.h"
 #include "core/emitter.h"
+#include "core/rub_trail.h"
 #include "core/task_button.h"
 #include "scenes/wash.h"
 
@@ -26,6 +27,7 @@ void register_components(eng::Registry& r) {
   r.add<game::BgSoundController>();
   r.add<game::EmitWhileSounding>();
   r.add<game::TaskButton>();
+  r.add<game::RubTrail>();
   r.add<game::Wash>();
   game::ads::register_ad_components(r);
   register_title_components(r);
