@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/mixdown.h"
+
 namespace soundcheck {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -204,6 +206,8 @@ struct Voice {
   float volume = 1;
   bool loop = false;
   std::size_t from = 0;
+  bool music = false;
+  bool duck = false;  // a cheer: the music dips under it
   float at(std::size_t i) const {
     const std::vector<float>& s = *clip;
     if (s.empty()) return 0;
@@ -244,6 +248,45 @@ inline MixResult plain_desktop_mix(const std::vector<Voice>& voices, std::size_t
     r.clipped += cut;
   }
   return r;
+}
+
+// The desktop's output stage as it is now (src/platform/sdl/audio.cpp): float samples, each
+// channel at its volume, the music ducked while a cheer plays, the sum through the soft limiter.
+// Its headroom (channels mixed at half level, doubled before the limiter) changes no sample.
+inline MixResult output_stage_mix(const std::vector<Voice>& voices, std::size_t n, int rate) {
+  long long until = 0;
+  for (const Voice& v : voices)
+    if (v.duck && !v.music && !v.loop && v.clip->size() > v.from)
+      until = std::max(until, static_cast<long long>(v.clip->size() - v.from));
+  MixResult r;
+  r.out.assign(n, 0.0f);
+  std::vector<float> part(n);
+  for (const Voice& v : voices) {
+    for (std::size_t i = 0; i < n; ++i) part[i] = v.at(i) * std::clamp(v.volume, 0.0f, 1.0f);
+    if (v.music) eng::mixdown::Ducker(rate).apply(part.data(), n, 1, 0, until);
+    for (std::size_t i = 0; i < n; ++i) r.out[i] += part[i];
+  }
+  for (float x : r.out) r.sum_peak = std::max(r.sum_peak, static_cast<double>(std::abs(x)));
+  eng::mixdown::soft_limit(r.out.data(), n);
+  return r;
+}
+
+// The lowest level the music reaches under a cheer of `cheer_frames` (1 = not ducked), and how
+// many frames after the cheer it is back to full level.
+struct Dip {
+  double lowest = 1;
+  long long back_after = 0;
+};
+inline Dip music_dip(long long cheer_frames, int rate) {
+  const long long n = cheer_frames + 3 * rate;
+  std::vector<float> ones(static_cast<std::size_t>(n), 1.0f);
+  eng::mixdown::Ducker(rate).apply(ones.data(), ones.size(), 1, 0, cheer_frames);
+  Dip d;
+  for (long long i = 0; i < n; ++i) {
+    d.lowest = std::min(d.lowest, static_cast<double>(ones[static_cast<std::size_t>(i)]));
+    if (ones[static_cast<std::size_t>(i)] < 1) d.back_after = i + 1 - cheer_frames;
+  }
+  return d;
 }
 
 }  // namespace soundcheck

@@ -44,7 +44,7 @@
       if (line.startsWith("busworkshop:")) console.error(line);
       else console.info(line);
     },
-    bw: { sound: soundEvent, mix: mixEvent, openUrl, screenshot: (file) => pendingShots.push(file) },
+    bw: { sound: soundEvent, mix: mixEvent, outputStage, openUrl, screenshot: (file) => pendingShots.push(file) },
     onRuntimeInitialized: () => start().catch((e) => report("The game could not start: " + e)),
   });
 
@@ -475,12 +475,16 @@
 
   // ------------------------------------------------------------------ sound
 
-  let audio = null, master = null, unlocked = false;
+  let audio = null, master = null, musicBus = null, unlocked = false;
   const clipNames = new Map();  // name -> index in the module's list
   const samples = new Map();    // name -> Float32Array, rendered ahead of the first touch
   const buffers = new Map();    // name -> AudioBuffer
   const voices = new Map();     // source -> { node, gain, volume, music }
-  const loops = new Map();      // source -> { clip, volume, music }: loops that are playing in the game
+  // The output stage, from the module (the desktop's own): the limiter's curve and the music's dip.
+  const stage = { curve: null, range: 1, duckLevel: 1, duckDown: 0.05, duckUp: 0.6 };
+  // The music bus's gain as scheduled: [seconds, level] points, straight lines between them.
+  let duckPoints = [], duckUntil = 0;
+  const loops = new Map();      // source -> { clip, volume, music, duck }: loops that are playing in the game
   const mix = { music: true, effects: true };  // the parents' switches
 
   function clipIndex(name) {
@@ -537,8 +541,11 @@
     if (!Context) return;
     if (!audio) {
       audio = new Context();
+      // Effects and the music (through its own bus, for the dip under cheers) meet in master.
       master = audio.createGain();
-      master.connect(audio.destination);
+      musicBus = audio.createGain();
+      musicBus.connect(master);
+      connectOutput();
     }
     audio.resume().then(() => {
       if (unlocked) return;
@@ -551,7 +558,55 @@
   // The loops the game is playing that have no voice yet (started while sound was off).
   function startLoops() {
     for (const [source, loop] of loops)
-      if (!voices.has(source)) startVoice(source, loop.clip, loop.volume, true, loop.music);
+      if (!voices.has(source)) startVoice(source, loop.clip, loop.volume, true, loop.music, loop.duck);
+  }
+
+  function outputStage(curve, range, duckLevel, duckDown, duckUp) {
+    Object.assign(stage, { curve, range, duckLevel, duckDown, duckUp });
+    if (audio) connectOutput();  // touched before the game had started
+  }
+
+  // The sum of everything goes through the limiter: scaled into its curve's range, then bent.
+  function connectOutput() {
+    master.disconnect();
+    if (!stage.curve) {
+      master.connect(audio.destination);
+      return;
+    }
+    const into = audio.createGain();
+    into.gain.value = 1 / stage.range;
+    const limiter = audio.createWaveShaper();
+    limiter.curve = stage.curve;
+    limiter.oversample = "none";
+    master.connect(into).connect(limiter).connect(audio.destination);
+  }
+
+  function duckLevelAt(t) {
+    if (!duckPoints.length || t >= duckPoints[duckPoints.length - 1][0]) return duckPoints.length ? duckPoints[duckPoints.length - 1][1] : 1;
+    if (t <= duckPoints[0][0]) return duckPoints[0][1];
+    let i = 1;
+    while (duckPoints[i][0] < t) ++i;
+    const [t0, v0] = duckPoints[i - 1], [t1, v1] = duckPoints[i];
+    return t1 > t0 ? v0 + ((v1 - v0) * (t - t0)) / (t1 - t0) : v1;
+  }
+
+  // A cheer takes the music down for as long as it lasts: from wherever the music's level is now,
+  // at the desktop's rates, so a second cheer extends the dip without a jump.
+  function duckMusic(seconds) {
+    const now = audio.currentTime, low = stage.duckLevel;
+    if (!(low < 1)) return;
+    const from = duckLevelAt(now);
+    const down = now + (Math.max(from - low, 0) / (1 - low)) * stage.duckDown;
+    const until = Math.max(duckUntil, now + seconds, down);
+    const up = until + stage.duckUp;
+    const g = musicBus.gain;
+    g.cancelScheduledValues(now);
+    g.setValueAtTime(from, now);
+    g.linearRampToValueAtTime(low, down);
+    g.setValueAtTime(low, until);
+    g.linearRampToValueAtTime(1, up);
+    duckPoints = [[now, from], [down, low], [until, low], [up, 1]];
+    duckUntil = until;
   }
 
   // A group the parents switched off plays on silently, so switching back on is instant.
@@ -601,7 +656,7 @@
     v.gain.disconnect();
   }
 
-  function startVoice(source, clip, volume, loop, music) {
+  function startVoice(source, clip, volume, loop, music, duck) {
     const buffer = bufferOf(clip);
     if (!buffer) return;
     const node = audio.createBufferSource();
@@ -609,7 +664,8 @@
     node.loop = loop;
     const gain = audio.createGain();
     gain.gain.value = heard(volume, music);
-    node.connect(gain).connect(master);
+    node.connect(gain).connect(music ? musicBus : master);
+    if (duck && !music && gain.gain.value > 0) duckMusic(buffer.duration);
     const voice = { node, gain, volume, music };
     node.onended = () => {
       if (voices.get(source) === voice) stopVoice(source);
@@ -619,13 +675,13 @@
   }
 
   // A sound source plays one clip at a time: playing again restarts it.
-  function soundEvent(kind, source, clip, volume, loop, music) {
+  function soundEvent(kind, source, clip, volume, loop, music, duck) {
     stopVoice(source);
     if (kind !== 0 || !loop) loops.delete(source);
     if (kind !== 0) return;
-    if (loop) loops.set(source, { clip, volume, music: !!music });
+    if (loop) loops.set(source, { clip, volume, music: !!music, duck: !!duck });
     // Before the first touch there is no sound; one-shot sounds are not saved up for later.
-    if (unlocked && audio.state === "running") startVoice(source, clip, volume, loop, !!music);
+    if (unlocked && audio.state === "running") startVoice(source, clip, volume, loop, !!music, !!duck);
   }
 
   // ------------------------------------------------------------------ links

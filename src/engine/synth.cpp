@@ -175,6 +175,7 @@ struct Plan {
     std::vector<Voice> voices;
     double seconds = 0;
     bool loop = false;
+    bool duck = false;
     double peak = kEffectPeak;
 };
 
@@ -448,9 +449,11 @@ double add_layer(const json& j, const std::string& path, std::size_t index, doub
 }
 
 Plan plan_of(const json& recipe) {
-    const Fields f(recipe, "", {"layers", "gain", "music", "loop", "length", "tempo", "about"});
+    const Fields f(recipe, "", {"layers", "gain", "music", "loop", "length", "tempo", "duck", "about"});
     Plan plan;
     plan.loop = f.flag("loop");
+    plan.duck = f.flag("duck");
+    if (plan.duck && f.flag("music")) fail("duck", "music cannot duck under itself");
     plan.peak = (f.flag("music") ? kMusicPeak : kEffectPeak) * f.number("gain", 1, 0, 1, true);
     const double tempo = f.number("tempo", 120, 20, 1000);
     if (!f.has("layers")) fail("layers", "missing");
@@ -817,12 +820,19 @@ double length_seconds(const nlohmann::json& recipe, int rate) {
 
 void validate(const nlohmann::json& recipe) { plan_of(recipe); }
 
+bool ducks(const nlohmann::json& recipe) {
+    if (!recipe.is_object()) return false;
+    const auto it = recipe.find("duck");
+    return it != recipe.end() && it->is_boolean() && it->get<bool>();
+}
+
 Clip render(const nlohmann::json& recipe, int rate) {
     check_rate(rate);
     const Plan plan = plan_of(recipe);
     Clip clip;
     clip.rate = rate;
     clip.loop = plan.loop;
+    clip.duck = plan.duck;
     clip.samples.assign(sample_count(plan.seconds, rate), 0.0f);
     std::vector<float> voice;
     for (const Voice& v : plan.voices) {

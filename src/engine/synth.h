@@ -12,6 +12,9 @@
 //     "loop":   true,             made to loop seamlessly: sound past the end wraps to the start
 //     "length": 20.0,             seconds; a loop's period, or padding after a one-shot clip
 //     "tempo":  120,              beats per minute for every layer with notes (default 120)
+//     "duck":   true,             the music dips (-6 dB) while this clip plays: for cheers and
+//                                 success chimes, so they stand out without being loud (not on
+//                                 music; default false)
 //     "about":  "text" }          a note for authors, ignored
 //
 // Without "length" a one-shot clip ends where its last layer ends and a loop ends where its
@@ -75,6 +78,7 @@ struct Clip {
     int rate = 44100;
     int channels = 1;
     bool loop = false;  // the clip is made to loop seamlessly
+    bool duck = false;  // the music dips while it plays
     double seconds() const;
 };
 
@@ -87,5 +91,8 @@ Clip render(const nlohmann::json& recipe, int rate = 44100);
 
 // Validates a recipe (same errors as render) cheaply.
 void validate(const nlohmann::json& recipe);
+
+// Whether the music dips under the clip of a valid recipe (its "duck"), without rendering it.
+bool ducks(const nlohmann::json& recipe);
 
 }  // namespace eng::synth

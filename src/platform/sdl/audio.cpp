@@ -10,33 +10,46 @@ namespace sdl {
 namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 32;
+// Channels are mixed at half their level and the output stage doubles the sum before it limits
+// it, so even a mixer that clamped its sums at full scale could not clip them first.
+constexpr float kHeadroom = 0.5f;
+// A volume or a parent's switch glides to its new level this fast, so it never clicks.
+constexpr double kLevelGlideSeconds = 0.01;
 }  // namespace
 
-std::vector<Sint16> to_s16(const eng::synth::Clip& clip, int out_channels) {
+std::vector<float> to_device(const eng::synth::Clip& clip, int out_channels) {
   const int in_channels = std::max(1, clip.channels);
   const size_t frames = clip.samples.size() / in_channels;
-  std::vector<Sint16> out(frames * out_channels);
+  std::vector<float> out(frames * out_channels);
   for (size_t f = 0; f < frames; ++f)
-    for (int c = 0; c < out_channels; ++c) {
-      const float v = clip.samples[f * in_channels + std::min(c, in_channels - 1)];
-      out[f * out_channels + c] = static_cast<Sint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-    }
+    for (int c = 0; c < out_channels; ++c)
+      out[f * out_channels + c] = std::clamp(clip.samples[f * in_channels + std::min(c, in_channels - 1)], -1.0f, 1.0f);
   return out;
 }
 
 Audio::Audio(const eng::SoundCatalog& sounds) {
-  // Mono: every clip is mono, and mono chunks take half the memory.
-  if (!subsystem_.ok() || Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024) != 0) {
+  // Mono: every clip is mono. Float, so the output stage works on the true sum.
+  if (!subsystem_.ok() || Mix_OpenAudio(kRate, AUDIO_F32SYS, 1, 1024) != 0) {
     std::fprintf(stderr, "busworkshop: no sound: %s\n", SDL_GetError());
     return;
   }
-  open_ = true;
   int rate = kRate, channels = 1;
-  Uint16 format = AUDIO_S16SYS;
+  Uint16 format = AUDIO_F32SYS;
   Mix_QuerySpec(&rate, &format, &channels);
+  if (format != AUDIO_F32SYS) {
+    std::fprintf(stderr, "busworkshop: no sound: the device does not take float samples\n");
+    Mix_CloseAudio();
+    return;
+  }
+  open_ = true;
+  rate_ = rate;
+  device_channels_ = channels;
   Mix_AllocateChannels(kChannels);
   owner_.assign(kChannels, 0);
   level_.assign(kChannels, {});
+  duck_end_.assign(kChannels, 0);
+  for (int c = 0; c < kChannels; ++c) channels_.push_back(std::make_unique<Channel>(rate));
+  Mix_SetPostMix(&Audio::output_stage, this);
   // The recipes are copied: the worker must not share the catalogue with the game thread.
   std::map<std::string, nlohmann::json> recipes;
   for (const auto& [name, def] : sounds.all()) recipes.emplace(name, def.recipe);
@@ -44,7 +57,8 @@ Audio::Audio(const eng::SoundCatalog& sounds) {
     Samples out;
     for (const auto& [name, recipe] : recipes) {
       try {
-        out.emplace(name, to_s16(eng::synth::render(recipe, rate), channels));
+        const eng::synth::Clip clip = eng::synth::render(recipe, rate);
+        out.emplace(name, Rendered{to_device(clip, channels), clip.duck});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "busworkshop: the sound %s: %s\n", name.c_str(), e.what());
       }
@@ -57,6 +71,7 @@ Audio::~Audio() {
   if (!open_) return;
   if (rendering_.valid()) rendering_.wait();
   Mix_HaltChannel(-1);
+  Mix_SetPostMix(nullptr, nullptr);
   clips_.clear();  // chunks go before the device closes
   Mix_CloseAudio();
 }
@@ -64,11 +79,13 @@ Audio::~Audio() {
 bool Audio::take_rendered_clips(bool wait) {
   if (!rendering_.valid()) return true;
   if (!wait && rendering_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-  for (auto& [name, samples] : rendering_.get()) {
+  for (auto& [name, rendered] : rendering_.get()) {
     Clip clip;
-    clip.samples = std::move(samples);
+    clip.samples = std::move(rendered.samples);
+    clip.frames = static_cast<long long>(clip.samples.size() / device_channels_);
+    clip.duck = rendered.duck;
     clip.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
-                                       static_cast<Uint32>(clip.samples.size() * sizeof(Sint16))));
+                                       static_cast<Uint32>(clip.samples.size() * sizeof(float))));
     if (clip.chunk) clips_.emplace(name, std::move(clip));
   }
   return true;
@@ -110,23 +127,37 @@ void Audio::start(const eng::SoundEvent& e) {
   const int channel = channel_for(e.source);
   if (channel < 0) return;  // every channel busy: a gentle game loses one sound, not the mix
   level_[channel] = {e.volume, e.music};
-  Mix_Volume(channel, volume_of(channel));
-  if (Mix_PlayChannel(channel, clip->second.chunk.get(), e.loop ? -1 : 0) < 0) return;
+  Channel& ch = *channels_[channel];
+  ch.level = volume_of(channel);
+  ch.music = e.music;
+  ch.fresh = true;
+  // SDL_mixer drops a channel's effects whenever it starts or ends a clip, so the level is
+  // registered anew after the start; the channel stays silent until it is, rather than loud.
+  Mix_Volume(channel, 0);
+  if (Mix_PlayChannel(channel, clip->second.chunk.get(), e.loop ? -1 : 0) < 0) {
+    set_duck_end(channel, 0);
+    return;
+  }
+  Mix_RegisterEffect(channel, &Audio::channel_effect, nullptr, this);
+  Mix_Volume(channel, MIX_MAX_VOLUME);
   if (owner_[channel] != 0 && owner_[channel] != e.source) channel_of_.erase(owner_[channel]);
   owner_[channel] = e.source;
   channel_of_[e.source] = channel;
+  // A cheer the child hears takes the music down while it lasts.
+  const bool cheers = clip->second.duck && !e.music && mix_.effects && e.volume > 0;
+  set_duck_end(channel, cheers ? frames_out_.load() + clip->second.frames : 0);
 }
 
-int Audio::volume_of(int channel) const {
+float Audio::volume_of(int channel) const {
   const Level& l = level_[channel];
   if (!(l.music ? mix_.music : mix_.effects)) return 0;
-  return static_cast<int>(std::lround(std::clamp(l.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  return std::clamp(l.volume, 0.0f, 1.0f);
 }
 
 void Audio::set_mix(const eng::SoundMix& mix) {
   mix_ = mix;
   for (int c = 0; c < static_cast<int>(owner_.size()); ++c)
-    if (owner_[c] != 0) Mix_Volume(c, volume_of(c));
+    if (owner_[c] != 0) channels_[c]->level = volume_of(c);
 }
 
 void Audio::stop(unsigned long long source) {
@@ -135,8 +166,35 @@ void Audio::stop(unsigned long long source) {
   if (owner_[it->second] == source) {
     Mix_HaltChannel(it->second);
     owner_[it->second] = 0;
+    set_duck_end(it->second, 0);
   }
   channel_of_.erase(it);
+}
+
+void Audio::set_duck_end(int channel, long long end) {
+  duck_end_[channel] = end;
+  duck_until_ = *std::max_element(duck_end_.begin(), duck_end_.end());
+}
+
+void Audio::channel_effect(int channel, void* stream, int bytes, void* self) {
+  Audio& a = *static_cast<Audio*>(self);
+  Channel& ch = *a.channels_[channel];
+  auto* samples = static_cast<float*>(stream);
+  const auto frames = static_cast<size_t>(bytes) / sizeof(float) / static_cast<size_t>(a.device_channels_);
+  const float level = ch.level;
+  if (ch.fresh.exchange(false)) ch.glide.jump(level);
+  ch.glide.apply(samples, frames, a.device_channels_, level, static_cast<float>(1.0 / (kLevelGlideSeconds * a.rate_)));
+  if (ch.music) ch.ducker.apply(samples, frames, a.device_channels_, a.frames_out_, a.duck_until_);
+  for (size_t i = 0; i < frames * static_cast<size_t>(a.device_channels_); ++i) samples[i] *= kHeadroom;
+}
+
+void Audio::output_stage(void* self, Uint8* stream, int bytes) {
+  Audio& a = *static_cast<Audio*>(self);
+  auto* samples = reinterpret_cast<float*>(stream);
+  const size_t n = static_cast<size_t>(bytes) / sizeof(float);
+  for (size_t i = 0; i < n; ++i) samples[i] /= kHeadroom;
+  eng::mixdown::soft_limit(samples, n);
+  a.frames_out_ += static_cast<long long>(n / static_cast<size_t>(a.device_channels_));
 }
 
 }  // namespace sdl

@@ -1,19 +1,22 @@
 // Sound: every clip synthesised into a mixer chunk at start, played per sound source.
 #pragma once
+#include <atomic>
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/content.h"
+#include "engine/mixdown.h"
 #include "engine/synth.h"
 #include "engine/world.h"
 #include "sdl_handles.h"
 
 namespace sdl {
 
-// Float samples (-1..1, any channel count) to the mixer's signed 16-bit frames.
-std::vector<Sint16> to_s16(const eng::synth::Clip& clip, int out_channels);
+// Float samples (-1..1, any channel count) as the device's float frames.
+std::vector<float> to_device(const eng::synth::Clip& clip, int out_channels);
 
 class Audio {
  public:
@@ -32,10 +35,25 @@ class Audio {
 
  private:
   struct Clip {
-    std::vector<Sint16> samples;  // owned here: the chunk points into it
+    std::vector<float> samples;  // owned here: the chunk points into it
     Chunk chunk;
+    long long frames = 0;
+    bool duck = false;
   };
-  using Samples = std::map<std::string, std::vector<Sint16>>;
+  struct Rendered {
+    std::vector<float> samples;
+    bool duck = false;
+  };
+  using Samples = std::map<std::string, Rendered>;
+  // What the sound thread needs of a channel; the levels are set by the game thread.
+  struct Channel {
+    explicit Channel(int rate) : ducker(rate) {}
+    std::atomic<float> level{0};     // volume, 0 while its group is switched off
+    std::atomic<bool> music{false};  // dips under cheers
+    std::atomic<bool> fresh{false};  // a new clip: start at its level instead of gliding there
+    eng::mixdown::Glide glide{0};    // sound thread only, like the ducker
+    eng::mixdown::Ducker ducker;
+  };
   bool take_rendered_clips(bool wait);
   int channel_for(unsigned long long source) const;
   void start(const eng::SoundEvent& e);
@@ -43,10 +61,16 @@ class Audio {
   // The parents' switches: playing channels of a group that is off go silent, not away, so
   // switching back on brings the tune back where it is now.
   void set_mix(const eng::SoundMix& mix);
-  int volume_of(int channel) const;
+  float volume_of(int channel) const;
+  void set_duck_end(int channel, long long end);
+  // Run by SDL_mixer on its sound thread.
+  static void channel_effect(int channel, void* stream, int bytes, void* self);
+  static void output_stage(void* self, Uint8* stream, int bytes);
 
   SubsystemGuard subsystem_{SDL_INIT_AUDIO};
   bool open_ = false;
+  int rate_ = 0;
+  int device_channels_ = 1;
   std::future<Samples> rendering_;
   std::map<std::string, Clip> clips_;
   std::vector<eng::SoundEvent> waiting_;
@@ -57,6 +81,10 @@ class Audio {
     bool music = false;
   };
   std::vector<Level> level_;  // channel -> what its sound asked for
+  std::vector<std::unique_ptr<Channel>> channels_;
+  std::vector<long long> duck_end_;         // channel -> output frame its cheer ends at (0: none)
+  std::atomic<long long> frames_out_{0};    // frames the output stage has passed to the device
+  std::atomic<long long> duck_until_{0};    // the music is down before this output frame
   eng::SoundMix mix_;
 };
 

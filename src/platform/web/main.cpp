@@ -15,14 +15,21 @@
 #include "app/app.h"
 #include "app/script.h"
 #include "app/trace.h"
+#include "engine/mixdown.h"
 #include "engine/synth.h"
 #include "frame_pack.h"
 
 namespace {
 
 // Calls into the page (web/game.js sets these up on Module before the game starts).
-EM_JS(void, js_sound, (int kind, double source, const char* clip, float volume, int loop, int music), {
-  Module.bw.sound(kind, source, UTF8ToString(clip), volume, loop, music);
+EM_JS(void, js_sound, (int kind, double source, const char* clip, float volume, int loop, int music, int duck), {
+  Module.bw.sound(kind, source, UTF8ToString(clip), volume, loop, music, duck);
+});
+// The output stage the page builds in Web Audio, the desktop's own: the limiter's curve over
+// inputs from -range to range, and how the music dips under cheers.
+EM_JS(void, js_output_stage, (const float* curve, int points, float range, float duck_level, double duck_down,
+                              double duck_up), {
+  Module.bw.outputStage(HEAPF32.slice(curve >> 2, (curve >> 2) + points), range, duck_level, duck_down, duck_up);
 });
 EM_JS(void, js_mix, (int music, int effects), { Module.bw.mix(music, effects); });
 EM_JS(void, js_open_url, (const char* url), { Module.bw.openUrl(UTF8ToString(url)); });
@@ -76,9 +83,24 @@ void play_sound_events() {
       js_mix(e.mix.music ? 1 : 0, e.mix.effects ? 1 : 0);
       continue;
     }
+    const eng::ClipDef* def = s.game->content().sounds().find(e.clip);
+    const bool duck = def && eng::synth::ducks(def->recipe);
     js_sound(e.kind == eng::SoundEvent::Play ? 0 : 1, static_cast<double>(e.source), e.clip.c_str(), e.volume,
-             e.loop ? 1 : 0, e.music ? 1 : 0);
+             e.loop ? 1 : 0, e.music ? 1 : 0, duck ? 1 : 0);
   }
+}
+
+// The limiter as a curve for a Web Audio wave shaper: an odd number of points, so silence maps
+// to silence exactly; the page scales its input down by `range` first, so sums up to +12 dBFS
+// still bend smoothly.
+void send_output_stage() {
+  constexpr int kPoints = 4097;
+  constexpr float kRange = 4;
+  std::vector<float> curve(kPoints);
+  for (int i = 0; i < kPoints; ++i)
+    curve[i] = eng::mixdown::soft_limit(kRange * (2.0f * static_cast<float>(i) / (kPoints - 1) - 1.0f));
+  js_output_stage(curve.data(), kPoints, kRange, eng::mixdown::kDuckLevel, eng::mixdown::kDuckDownSeconds,
+                  eng::mixdown::kDuckUpSeconds);
 }
 
 }  // namespace
@@ -103,6 +125,7 @@ EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
     s.game->world().url_opener = [](const std::string& url) { js_open_url(url.c_str()); };
     s.packer = std::make_unique<web::FramePacker>(s.game->content().root(), s.game->content().sprites());
     for (const auto& [name, def] : s.game->content().sounds().all()) s.clip_names.push_back(name);
+    send_output_stage();
     s.game->begin();
     play_sound_events();
   } catch (const eng::ContentError& e) {
