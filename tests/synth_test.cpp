@@ -114,9 +114,10 @@ TEST_F(SoundCatalogue, OneShotsStartAndEndInSilenceAndLoopsMeetSmoothly) {
         }
     }
     EXPECT_TRUE(clips().at("music").loop);
+    // Three tunes in turn, so a long stay in the workshop does not hear one short loop over and over.
     const double music_seconds = clips().at("music").seconds();
-    EXPECT_GE(music_seconds, 16.0);
-    EXPECT_LE(music_seconds, 24.0);
+    EXPECT_GE(music_seconds, 40.0);
+    EXPECT_LE(music_seconds, 60.0);
 }
 
 TEST_F(SoundCatalogue, RenderingIsDeterministic) {
