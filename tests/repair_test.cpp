@@ -519,6 +519,13 @@ TEST_P(MirrorRepair, TheGlueFollowsTheCuttersPathAndTheNewMirrorComesWithTheGlue
 
 // What the glue and the cleaner do is seen: the new mirror comes dull, the glue leaves blobs round
 // it while it works, and the cleaner wipes them one at a time as the shine comes.
+// Taps a task button, waits for its tool to slide in and carries it onto the bus.
+double use_tool(SceneBench& b, const char* button, const char* tool) {
+  b.tap(button);
+  b.wait(1.2);
+  return drag_until_taken_over(b, tool);
+}
+
 TEST_P(MirrorRepair, GlueLeavesBlobsThatTheCleanerWipesAwayAndTheShineComesWithTheCleaning) {
   const int bus = GetParam();
   SceneBench b(9, bus);
@@ -529,17 +536,13 @@ TEST_P(MirrorRepair, GlueLeavesBlobsThatTheCleanerWipesAwayAndTheShineComesWithT
   ASSERT_NE(shine, nullptr);
   auto shown = [&] { return std::count_if(blobs.begin(), blobs.end(), [](eng::Object* o) { return o->scale.x > 0.5f; }); };
 
-  b.tap("CutterButton");
-  b.wait(1.2);
-  drag_until_taken_over(b, "Cutter");
+  use_tool(b, "CutterButton", "Cutter");
   b.wait(7);
   ASSERT_TRUE(b.w.find_any("mirror" + n + "set")->active());
   EXPECT_EQ(shown(), 0) << "no glue yet";
   EXPECT_EQ(shine->alpha(), 0) << "the new mirror does not shine before it is cleaned";
 
-  b.tap("GlueButton");
-  b.wait(1.2);
-  drag_until_taken_over(b, "Glue");
+  use_tool(b, "GlueButton", "Glue");
   b.wait(1.5);
   const auto half_glued = shown();
   EXPECT_GT(half_glued, 0);
@@ -553,9 +556,7 @@ TEST_P(MirrorRepair, GlueLeavesBlobsThatTheCleanerWipesAwayAndTheShineComesWithT
   }
   EXPECT_EQ(shine->alpha(), 0);
 
-  b.tap("CleanerButton");
-  b.wait(1.2);
-  drag_until_taken_over(b, "Cleaner");
+  use_tool(b, "CleanerButton", "Cleaner");
   b.wait(3);
   const auto left = shown();
   EXPECT_GT(left, 0);
