@@ -484,7 +484,9 @@ TEST_P(SchoolRun, EachChildClimbsInAtTheDoorWithAPuff) {
   for (int c = 0; c < 4; ++c) {
     EXPECT_GT(boarded[c], 0) << "child " << c + 1 << " boarded";
     EXPECT_LE(boarded[c], kSetUp + 6.5 + kFrame) << "before the first stop";
-    if (c > 0) EXPECT_GT(boarded[c], boarded[c - 1]) << "one after another, the first in line first";
+    if (c > 0) {
+      EXPECT_GT(boarded[c], boarded[c - 1]) << "one after another, the first in line first";
+    }
     EXPECT_LT(std::abs(x_of(p.obj(n("Child", c + 1))) - door_at_stop), 2.0f) << "waiting near where the door stops";
   }
   EXPECT_EQ(p.rec.times(p.rec.sounds, "BoardSound").size(), 4u) << "one pop a child, none on later rounds";
