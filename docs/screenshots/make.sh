@@ -39,7 +39,9 @@ shot 07-inner 7 1 --script "$(script 'wait 0.5' 'tap #boxNbasketButtn' 'wait 1.2
   'wait 0.1' 'drag Apple1 to Basket hold 0.1' 'wait 0.1' 'press apple2' 'move 0.2 -1.2 0.3')"
 shot 08-wiring 8 1 --script "$(script 'wait 0.5' 'drag Rect1 to Rect2' 'drag Rect3 to Rect4' 'press Rect5' \
   'move -0.5 -0.3 0.3')"
-shot 09-mirror 9 2 --script "$(script 'wait 0.5' 'tap #CutterButtn' 'wait 1.2' 'drag @Cutter to Rect' 'wait 1.5')"
+# The cleaner wiping away the glue's blobs round the new mirror.
+shot 09-mirror 9 2 --script "$(script 'wait 0.5' 'tap #CutterButtn' 'wait 1.2' 'drag @Cutter to Rect' 'wait 7' \
+  'tap #GlueButtn' 'wait 1.2' 'drag @Glue to Rect' 'wait 6' 'tap #CleanerButtn' 'wait 1.2' 'drag @Cleaner to Rect' 'wait 2.5')"
 shot 10-color_n_tyres 10 1 --script "$(script 'wait 0.5' 'tap #CleanButtn' 'wait 1.2' 'drag Cleaner to Rect' \
   'wait 9' 'tap #Wipper' 'wait 4' 'tap #Tyreebttn' 'wait 1.2' 'tap #Tyree6' 'wait 1.2' 'tap #Colorrbttn' 'wait 1.2')"
 shot 11-second_last_secne 11 2 --color 5 --tyre 4 --screenshot "2:$work/shot.png"
