@@ -7,6 +7,7 @@
 #include "app/preferences.h"
 #include "audio.h"
 #include "frame.h"
+#include "screen.h"
 #include "screenshot.h"
 
 namespace sdl {
@@ -23,29 +24,6 @@ struct PointerOwner {
   std::optional<SDL_FingerID> finger;
   bool held() const { return mouse || finger.has_value(); }
 };
-
-// The window and its renderer.
-struct Screen {
-  explicit Screen(const app::Options& options);
-  Window window;
-  Renderer renderer;
-  bool vsync = false;
-};
-
-Screen::Screen(const app::Options& options) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window.reset(SDL_CreateWindow("School Bus Workshop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags));
-  if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window.get(), 320, 180);
-  renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
-  SDL_RendererInfo info;
-  vsync = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-}
 
 const app::Options& checked(const SubsystemGuard& video, const app::Options& options) {
   if (!video.ok()) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
@@ -73,10 +51,15 @@ app::Options with_remembered_sound(app::Options options, const std::string& file
   return options;
 }
 
-class Desktop {
+}  // namespace
+
+class Desktop::Player {
  public:
-  explicit Desktop(const app::Options& options);
-  int run();
+  explicit Player(const app::Options& options);
+  void begin();
+  bool frame();
+  int finish();
+  std::chrono::steady_clock::time_point presented_at() const { return presented_at_; }
 
  private:
   void remember_sound_switches();
@@ -103,9 +86,12 @@ class Desktop {
   PointerOwner pointer_;
   bool quit_ = false;
   int cursor_shown_ = -1;
+  Uint64 last_ = 0;  // when the last frame ended
+  double dt_ = kFirstFrame;
+  std::chrono::steady_clock::time_point presented_at_;
 };
 
-Desktop::Desktop(const app::Options& options)
+Desktop::Player::Player(const app::Options& options)
     : screenshots_(app::content_dir(options)),
       game_(with_remembered_sound(options, preferences_file_), &screenshots_),
       screen_(checked(video_, options)),
@@ -120,7 +106,7 @@ Desktop::Desktop(const app::Options& options)
 }
 
 // Written only when a parent changes a switch.
-void Desktop::remember_sound_switches() {
+void Desktop::Player::remember_sound_switches() {
   const app::SoundPreferences now = app::preferences_of(game_.world().sound_mix());
   if (now == remembered_) return;
   remembered_ = now;
@@ -129,34 +115,34 @@ void Desktop::remember_sound_switches() {
 }
 
 // The camera works in drawable pixels, which differ from window points on high-density screens.
-void Desktop::update_screen_size() {
+void Desktop::Player::update_screen_size() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(screen_.renderer.get(), &w, &h) != 0 || w <= 0 || h <= 0) return;
   game_.camera().screen_w = w;
   game_.camera().screen_h = h;
 }
 
-eng::Vec2 Desktop::window_to_drawable(int x, int y) {
+eng::Vec2 Desktop::Player::window_to_drawable(int x, int y) {
   int ww = 1, wh = 1;
   SDL_GetWindowSize(screen_.window.get(), &ww, &wh);
   const eng::Camera& cam = game_.camera();
   return {x * static_cast<float>(cam.screen_w) / std::max(ww, 1), y * static_cast<float>(cam.screen_h) / std::max(wh, 1)};
 }
 
-void Desktop::toggle_fullscreen() {
+void Desktop::Player::toggle_fullscreen() {
   const bool full = SDL_GetWindowFlags(screen_.window.get()) & SDL_WINDOW_FULLSCREEN;
   SDL_SetWindowFullscreen(screen_.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void Desktop::press(float px, float py) { game_.press_screen(px, py); }
+void Desktop::Player::press(float px, float py) { game_.press_screen(px, py); }
 
-void Desktop::release() {
+void Desktop::Player::release() {
   if (!pointer_.held()) return;
   pointer_ = {};
   game_.release();
 }
 
-void Desktop::handle_key(const SDL_KeyboardEvent& k) {
+void Desktop::Player::handle_key(const SDL_KeyboardEvent& k) {
   if (k.repeat) return;
   const SDL_Keycode key = k.keysym.sym;
   const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
@@ -168,7 +154,7 @@ void Desktop::handle_key(const SDL_KeyboardEvent& k) {
   }
 }
 
-void Desktop::handle(const SDL_Event& e) {
+void Desktop::Player::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -215,49 +201,61 @@ void Desktop::handle(const SDL_Event& e) {
   }
 }
 
-void Desktop::present() {
+void Desktop::Player::present() {
   const int show = game_.world().cursor_visible() ? SDL_ENABLE : SDL_DISABLE;
   if (show != cursor_shown_) SDL_ShowCursor(cursor_shown_ = show);
   drawer_.draw(game_.draw_list(), game_.camera());
   SDL_RenderPresent(screen_.renderer.get());
+  presented_at_ = std::chrono::steady_clock::now();
 }
 
 // Without vsync (a software window) keep to about 60 frames a second instead of spinning.
-void Desktop::pace(Uint64 frame_start) {
+void Desktop::Player::pace(Uint64 frame_start) {
   if (screen_.vsync) return;
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) / SDL_GetPerformanceFrequency();
   if (spent < kFirstFrame) SDL_Delay(static_cast<Uint32>((kFirstFrame - spent) * 1000));
 }
 
-int Desktop::run() {
+void Desktop::Player::begin() {
   game_.begin();
-  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  double dt = kFirstFrame;
-  while (!quit_ && !game_.finished()) {
-    const Uint64 frame_start = SDL_GetPerformanceCounter();
-    for (SDL_Event e; SDL_PollEvent(&e);) handle(e);
-    if (quit_) break;
-    game_.frame(dt);
-    audio_.play(game_.world().take_sound_events());
-    remember_sound_switches();
-    present();
-    pace(frame_start);
-    const Uint64 now = SDL_GetPerformanceCounter();
-    dt = std::min(static_cast<double>(now - last) / ticks, kMaxFrame);
-    last = now;
-  }
+  last_ = SDL_GetPerformanceCounter();
+}
+
+bool Desktop::Player::frame() {
+  if (quit_ || game_.finished()) return false;
+  const Uint64 frame_start = SDL_GetPerformanceCounter();
+  for (SDL_Event e; SDL_PollEvent(&e);) handle(e);
+  if (quit_) return false;
+  game_.frame(dt_);
+  audio_.play(game_.world().take_sound_events());
+  remember_sound_switches();
+  present();
+  pace(frame_start);
+  const Uint64 now = SDL_GetPerformanceCounter();
+  dt_ = std::min(static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency()), kMaxFrame);
+  last_ = now;
+  return true;
+}
+
+int Desktop::Player::finish() {
   if (!game_.error().empty()) std::fprintf(stderr, "busworkshop: %s\n", game_.error().c_str());
   return game_.exit_code();
 }
 
-}  // namespace
+Desktop::Desktop(const app::Options& options) : player_(std::make_unique<Player>(options)) {}
+Desktop::~Desktop() = default;
+void Desktop::begin() { player_->begin(); }
+bool Desktop::frame() { return player_->frame(); }
+int Desktop::finish() { return player_->finish(); }
+std::chrono::steady_clock::time_point Desktop::presented_at() const { return player_->presented_at(); }
 
 int run_desktop(const app::Options& options) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  SDL_SetHint(SDL_HINT_APP_NAME, "School Bus Workshop");
+  set_player_hints();
   Desktop desktop(options);
-  return desktop.run();
+  desktop.begin();
+  while (desktop.frame()) {
+  }
+  return desktop.finish();
 }
 
 }  // namespace sdl
