@@ -77,10 +77,18 @@ class ParentalGate;
 }
 namespace app {
 
+// When a game made with a renderer tries every drawing with it.
+enum class DrawingChecks {
+  at_once,        // in the constructor
+  in_background,  // on other threads, while the front end goes on starting, until finish_checks()
+};
+
 class Game {
  public:
-  // Reads and checks all content; throws eng::ContentError for bad content.
-  explicit Game(const Options& options, FrameRenderer* renderer = nullptr);
+  // Reads and checks all content; throws eng::ContentError for bad content. With a renderer every
+  // drawing is also tried with it, at once or in the background (a window can open meanwhile).
+  explicit Game(const Options& options, FrameRenderer* renderer = nullptr,
+                DrawingChecks checks = DrawingChecks::at_once);
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -90,6 +98,9 @@ class Game {
   eng::Camera& camera() { return camera_; }
   const Options& options() const { return options_; }
 
+  // Waits for drawings checked in the background; throws eng::ContentError for one the renderer
+  // cannot draw. begin() calls it first.
+  void finish_checks();
   // Loads the first scene (the ad controller and the music object come with it).
   void begin();
   // One frame: ads, script, world step, screenshots, trace. dt is clamped by the caller.
@@ -116,6 +127,7 @@ class Game {
   void play(const std::string& script_text);
 
  private:
+  void set_up();  // all but the content
   void take_due_screenshots();
   // One frame; with until_commands_done it stops short of stepping the world once the script's
   // commands are all done. False when it did not step.
@@ -124,6 +136,8 @@ class Game {
   FrameRenderer* renderer_;
   eng::Registry registry_;
   std::unique_ptr<eng::Content> content_;
+  class BackgroundCheck;
+  std::unique_ptr<BackgroundCheck> drawing_checks_;  // after content_, which it reads
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<ScriptPlayer> script_;

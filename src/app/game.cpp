@@ -1,9 +1,11 @@
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <set>
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app.h"
 #include "core/game_manager.h"
@@ -53,25 +55,29 @@ void check_store_base(const eng::Content& c) {
                                 " (links out of the game go to the store only), not \"" + base + "\"");
 }
 
-// Every drawing of the catalogue through the rasteriser this run draws with, on a few threads
-// (a painted variant differs only in its colours, so each file is tried once).
-void check_drawable(const eng::Content& content, FrameRenderer& renderer) {
+// Every drawing of the catalogue through the rasteriser this run draws with, on `threads` threads
+// (a painted variant differs only in its colours, so each file is tried once). Each thread reads
+// the drawing it tries, so the art is not all held at once.
+void check_drawable(const eng::Content& content, FrameRenderer& renderer, unsigned threads) {
   struct Drawing {
-    std::string file, sprite, svg, why;
+    std::string file, sprite;
+    const eng::SpriteDef* def;
+    std::string why;
   };
   std::vector<Drawing> drawings;
   std::set<std::string> seen;
-  eng::SvgLibrary library(content.root(), content.sprites());
   for (const auto& [collection, sprites] : content.sprites().all())
     for (const auto& [name, def] : sprites)
-      if (seen.insert(def.svg).second)
-        drawings.push_back({content.root() + "/" + def.svg, collection + "/" + name, library.svg(collection, name), {}});
+      if (seen.insert(def.svg).second) drawings.push_back({content.root() + "/" + def.svg, collection + "/" + name, &def, {}});
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < drawings.size();) drawings[i].why = renderer.cannot_draw(drawings[i].svg);
+    for (size_t i; (i = next++) < drawings.size();) {
+      Drawing& d = drawings[i];
+      d.why = renderer.cannot_draw(eng::substitute_colours(eng::read_text_file(d.file), d.def->colours));
+    }
   };
   std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < std::min(4u, std::max(1u, std::thread::hardware_concurrency())); ++t) helpers.emplace_back(work);
+  for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();
   for (auto& h : helpers) h.join();
   for (const Drawing& d : drawings)
@@ -79,16 +85,60 @@ void check_drawable(const eng::Content& content, FrameRenderer& renderer) {
       throw eng::ContentError(d.file, d.sprite, "svg", "the desktop's rasteriser cannot draw it: " + d.why);
 }
 
+unsigned machine_cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 void trace_gate(eng::World& w, game::ParentalGate::State s, const std::string& url) {
   const nlohmann::ordered_json e{{"event", "gate"}, {"state", game::ParentalGate::state_name(s)}, {"url", url}};
   w.emit_event(e.dump());
 }
 }  // namespace
 
-Game::Game(const Options& options, FrameRenderer* renderer) : options_(options), renderer_(renderer) {
+// The drawings' check on threads of its own; what it finds is thrown by finish(). Two threads:
+// they are done while a window opens, and leave the other cores to the rest of the start.
+class Game::BackgroundCheck {
+ public:
+  BackgroundCheck(const eng::Content& content, FrameRenderer& renderer)
+      : thread_([this, &content, &renderer] {
+          try {
+            check_drawable(content, renderer, std::min(2u, machine_cores()));
+          } catch (...) {
+            failure_ = std::current_exception();
+          }
+        }) {}
+  ~BackgroundCheck() { wait(); }
+  BackgroundCheck(const BackgroundCheck&) = delete;
+  BackgroundCheck& operator=(const BackgroundCheck&) = delete;
+  void finish() {
+    wait();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+ private:
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: it starts once failure_ exists
+};
+
+Game::Game(const Options& options, FrameRenderer* renderer, DrawingChecks checks)
+    : options_(options), renderer_(renderer) {
   register_components(registry_);
   content_ = std::make_unique<eng::Content>(content_dir(options_), registry_, options_.settings);
-  if (renderer_) check_drawable(*content_, *renderer_);
+  if (renderer_ && checks == DrawingChecks::in_background) {
+    drawing_checks_ = std::make_unique<BackgroundCheck>(*content_, *renderer_);
+  } else if (renderer_) {
+    check_drawable(*content_, *renderer_, std::min(4u, machine_cores()));
+  }
+  try {
+    set_up();
+  } catch (...) {
+    finish_checks();  // a drawing that cannot be drawn is reported first, as when checked at once
+    throw;
+  }
+}
+
+void Game::set_up() {
   world_ = std::make_unique<eng::World>();
   world_->set_scene_builder(content_->builder());
   world_->seed(options_.seed ? *options_.seed
@@ -115,6 +165,10 @@ Game::Game(const Options& options, FrameRenderer* renderer) : options_(options),
   ads_begin(*world_, options_);
 }
 
+void Game::finish_checks() {
+  if (drawing_checks_) drawing_checks_->finish();
+}
+
 Game::~Game() {
   world_->set_observer(nullptr);
   gate_.reset();
@@ -122,6 +176,7 @@ Game::~Game() {
 }
 
 void Game::begin() {
+  finish_checks();
   auto& gm = game::GameManager::Instance();
   // Past the selection a bus must have been chosen; without --bus it is the selection's own first
   // choice, so every scene can be started on its own.
