@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace sdl {
 
@@ -65,13 +67,44 @@ PixelSize FrameDrawer::raster_size_of(const eng::DrawItem& d, float ppu) const {
   return raster_size(*def, d.w, d.h, ppu, sprites_.max_side());
 }
 
+bool may_show(const eng::DrawItem& item, const eng::Camera& camera) {
+  constexpr float kMargin = 2;  // pixels a smoothly scaled edge may bleed
+  const float ppu = camera.pixels_per_unit();
+  const eng::Vec2 c = camera.world_to_screen(item.x, item.y);
+  // Half the diagonal: as far as any corner reaches, however the item is turned.
+  const float reach = 0.5f * std::hypot(item.w * ppu, item.h * ppu) + kMargin;
+  return c.x + reach >= 0 && c.x - reach <= camera.screen_w && c.y + reach >= 0 && c.y - reach <= camera.screen_h;
+}
+
+// The rows of the item's texture, `rows` high, that fall on the screen, with two to spare for
+// smooth scaling; all of them when the item is turned.
+std::pair<int, int> shown_rows(const eng::DrawItem& item, const eng::Camera& camera, int rows) {
+  if (std::fmod(item.rotation, 360.0f) != 0 || item.h <= 0) return {0, rows};
+  const float height = item.h * camera.pixels_per_unit();
+  const float top = camera.world_to_screen(item.x, item.y).y - height / 2;
+  float from = -top / height * rows, to = (camera.screen_h - top) / height * rows;
+  if (item.flip_y) std::tie(from, to) = std::pair(rows - to, rows - from);
+  constexpr int kSpare = 2;
+  return {std::max(0, static_cast<int>(std::floor(from)) - kSpare), std::min(rows, static_cast<int>(std::ceil(to)) + kSpare)};
+}
+
 void FrameDrawer::draw(const std::vector<eng::DrawItem>& items, const eng::Camera& camera) {
   follow_screen_size(camera);
   sizes_.resize(items.size());
+  on_screen_.resize(items.size());
   requests_.clear();
+  offscreen_.clear();
   for (size_t i = 0; i < items.size(); ++i) {
-    sizes_[i] = raster_size_of(items[i], raster_ppu_);
-    if (sizes_[i].w > 0) requests_.push_back({&items[i].collection, &items[i].name, sizes_[i]});
+    const eng::DrawItem& d = items[i];
+    sizes_[i] = raster_size_of(d, raster_ppu_);
+    on_screen_[i] = may_show(d, camera);
+    if (sizes_[i].w <= 0) continue;
+    if (on_screen_[i]) {
+      const auto [from, to] = shown_rows(d, camera, sizes_[i].h);
+      requests_.push_back({&d.collection, &d.name, sizes_[i], from, to});
+    } else if (!sprites_.has(d.collection, d.name, sizes_[i])) {
+      offscreen_.push_back({d.collection, d.name, sizes_[i]});
+    }
   }
   sprites_.prepare(requests_);
 
@@ -81,8 +114,12 @@ void FrameDrawer::draw(const std::vector<eng::DrawItem>& items, const eng::Camer
     const eng::DrawItem& d = items[i];
     switch (d.kind) {
       case eng::DrawItem::Sprite:
-        if (sizes_[i].w > 0)
-          if (SDL_Texture* t = sprites_.get(d.collection, d.name, sizes_[i])) draw_sprite(d, camera, t);
+        if (sizes_[i].w <= 0) break;
+        // Off the screen only art already made is drawn (SDL clips it away; drawing keeps it in
+        // the cache while it waits outside).
+        if (SDL_Texture* t = on_screen_[i] ? sprites_.get(d.collection, d.name, sizes_[i])
+                                           : sprites_.find(d.collection, d.name, sizes_[i]))
+          draw_sprite(d, camera, t);
         break;
       case eng::DrawItem::Dot:
         draw_dot(d, camera);
@@ -94,6 +131,13 @@ void FrameDrawer::draw(const std::vector<eng::DrawItem>& items, const eng::Camer
   }
   texts_.end_frame();
   sprites_.end_frame();
+}
+
+void FrameDrawer::prepare_offscreen() {
+  requests_.clear();
+  for (const Offscreen& o : offscreen_) requests_.push_back({&o.collection, &o.name, o.size});
+  sprites_.prepare(requests_);  // with the bands of big sprites that were off the screen
+  offscreen_.clear();
 }
 
 void FrameDrawer::draw_sprite(const eng::DrawItem& d, const eng::Camera& camera, SDL_Texture* texture) {

@@ -18,8 +18,13 @@ class FrameDrawer {
   // settle_seconds: while the screen size keeps changing (a window edge being dragged) the art
   // already made is scaled, and rasterised anew only once the size has held that long.
   FrameDrawer(SDL_Renderer* renderer, SvgLibrary& library, double settle_seconds = 0);
-  // Clears to the sky and draws the items back to front; the caller presents.
+  // Clears to the sky and draws the items back to front; the caller presents. Every sprite on the
+  // screen is drawn whole; the art of sprites wholly outside it, and the bands of big ones that
+  // are, is left for prepare_offscreen() (or made by the next draw()).
   void draw(const std::vector<eng::DrawItem>& items, const eng::Camera& camera);
+  // Rasterises the art the last draw() left out, so it is ready when it comes on the screen: call
+  // once that frame is presented.
+  void prepare_offscreen();
   size_t cached_sprites() const { return sprites_.size(); }
 
  private:
@@ -39,8 +44,18 @@ class FrameDrawer {
   Uint64 size_changed_at_ = 0;
   float raster_ppu_ = 0;             // the screen scale the sprite textures are made for
   std::vector<PixelSize> sizes_;      // per item, reused between frames
+  std::vector<bool> on_screen_;       // per item
   std::vector<SpriteCache::Request> requests_;
+  struct Offscreen {
+    std::string collection, name;  // copied: the draw list is gone by the time they are made
+    PixelSize size;
+  };
+  std::vector<Offscreen> offscreen_;
 };
+
+// Whether any of the item can show on a screen that camera looks through (turned, it may reach
+// further than its box).
+bool may_show(const eng::DrawItem& item, const eng::Camera& camera);
 
 // Soft round white dot for particles without a sprite.
 Texture make_dot_texture(SDL_Renderer* renderer);

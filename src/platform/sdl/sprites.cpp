@@ -16,6 +16,10 @@
 
 #include <SDL_image.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace sdl {
 
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
@@ -60,6 +64,16 @@ std::vector<SvgBand> split_into_bands(const std::string& svg, PixelSize size, si
   return bands;
 }
 
+size_t usable_cores() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return static_cast<size_t>(CPU_COUNT(&allowed));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 WorkerPool::WorkerPool(size_t threads) {
   for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { loop(); });
 }
@@ -99,9 +113,10 @@ void WorkerPool::loop() {
   SDL_TLSCleanup();  // what SDL kept for this thread
 }
 
+// A worker for every core the process may use: this thread only waits meanwhile, handing each
+// finished surface to the renderer.
 SpriteCache::SpriteCache(SDL_Renderer* renderer, SvgLibrary& library)
-    : renderer_(renderer), library_(library),
-      pool_(std::max(1u, std::thread::hardware_concurrency()) - (std::thread::hardware_concurrency() > 1 ? 1 : 0)) {
+    : renderer_(renderer), library_(library), pool_(usable_cores()) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     if (info.max_texture_width > 0) max_side_ = std::min(max_side_, info.max_texture_width);
@@ -131,32 +146,41 @@ SDL_Texture* SpriteCache::keep(std::string key, Surface surface, const std::stri
   return textures_.insert_or_assign(std::move(key), Kept{std::move(texture), frame_}).first->second.texture.get();
 }
 
-void SpriteCache::prepare(const std::vector<Request>& requests) {
-  // One job rasterises a whole sprite or one band of rows of a big one.
-  struct Job {
-    std::string key, what;
-    const std::string* svg;
-    std::string band_svg;  // the band's own SVG text; empty for a whole sprite
-    PixelSize size;        // the texture's size
-    int row = 0, rows = 0;  // the band's rows in the texture
-    Surface surface;
-    const std::string& text() const { return band_svg.empty() ? *svg : band_svg; }
-  };
+void SpriteCache::plan(const Request& r, std::vector<Job>& now, std::unordered_map<std::string, int>& bands_now) {
+  std::string k = key(*r.collection, *r.name, r.size);
+  if (textures_.count(k) || bands_now.count(k)) return;
+  // SVG text is read here, on this thread: the library is not shared between threads.
+  Job job{k, *r.collection + "/" + *r.name, &library_.svg(*r.collection, *r.name), {}, r.size, 0, r.size.h, false, {}};
+  // The machine's cores, not the usable ones: the bands' seams show a little, and the picture
+  // must not change with where the process is allowed to run.
   const size_t cores = std::max(2u, std::thread::hardware_concurrency());
-  std::vector<Job> jobs;
-  std::unordered_map<std::string, int> bands_left;
-  for (const Request& r : requests) {
-    std::string k = key(*r.collection, *r.name, r.size);
-    if (textures_.count(k) || bands_left.count(k)) continue;
-    // SVG text is read here, on this thread: the library is not shared between threads.
-    Job job{k, *r.collection + "/" + *r.name, &library_.svg(*r.collection, *r.name), {}, r.size, 0, r.size.h, {}};
-    const std::vector<SvgBand> bands = split_into_bands(*job.svg, r.size, cores);
-    for (const SvgBand& band : bands)
-      jobs.push_back({job.key, job.what, job.svg, band.svg, job.size, band.row, band.rows, {}});
-    if (bands.empty()) jobs.push_back(std::move(job));
-    bands_left[k] = static_cast<int>(std::max<size_t>(bands.size(), 1));
+  const std::vector<SvgBand> bands = split_into_bands(*job.svg, r.size, cores);
+  if (bands.empty()) {
+    now.push_back(std::move(job));
+    bands_now[k] = 1;
+    return;
   }
-  if (jobs.empty()) return;
+  const auto shows = [&r](const SvgBand& b) { return b.row < r.shown_to && b.row + b.rows > r.shown_from; };
+  // Bands that do not show wait, unless none shows (a sprite off the screen is made whole).
+  const bool any_shows = std::any_of(bands.begin(), bands.end(), shows);
+  int made_now = 0;
+  for (const SvgBand& band : bands) {
+    const bool waits = any_shows && !shows(band);
+    (waits ? waiting_ : now).push_back({job.key, job.what, job.svg, band.svg, job.size, band.row, band.rows, waits, {}});
+    made_now += !waits;
+  }
+  bands_now[k] = made_now;
+}
+
+void SpriteCache::prepare(const std::vector<Request>& requests) {
+  std::vector<Job> jobs = std::move(waiting_);
+  waiting_.clear();
+  std::unordered_map<std::string, int> bands_left;
+  for (const Request& r : requests) plan(r, jobs, bands_left);
+  if (!jobs.empty()) run(jobs, bands_left);
+}
+
+void SpriteCache::run(std::vector<Job>& jobs, std::unordered_map<std::string, int>& bands_left) {
   // Biggest first: the background alone takes as long as many small sprites together.
   std::stable_sort(jobs.begin(), jobs.end(), [](const Job& x, const Job& y) {
     return static_cast<long>(x.size.w) * x.rows > static_cast<long>(y.size.w) * y.rows;
@@ -197,6 +221,15 @@ void SpriteCache::prepare(const std::vector<Request>& requests) {
         keep(std::move(j.key), std::move(j.surface), j.what);
         continue;
       }
+      if (j.into_kept) {
+        // Its texture may have gone meanwhile (a new screen size, a scene left behind).
+        auto kept = textures_.find(j.key);
+        if (kept != textures_.end() && kept->second.texture &&
+            !add_band(kept->second.texture.get(), j.surface.get(), j.size, j.row, j.rows))
+          keep(j.key, nullptr, j.what);
+        j.surface.reset();
+        continue;
+      }
       Assembly& a = assembling[j.key];
       if (!a.failed) {
         if (!a.texture) a.texture = make_band_texture(j.size);
@@ -206,6 +239,7 @@ void SpriteCache::prepare(const std::vector<Request>& requests) {
       if (--bands_left[j.key] > 0) continue;
       if (a.failed) {
         keep(j.key, nullptr, j.what);
+        std::erase_if(waiting_, [&](const Job& w) { return w.key == j.key; });
       } else {
         textures_.insert_or_assign(j.key, Kept{std::move(a.texture), frame_});
       }
@@ -235,6 +269,13 @@ bool SpriteCache::add_band(SDL_Texture* texture, SDL_Surface* band, PixelSize si
   const SDL_Rect rect{0, row, std::min(argb->w, size.w), std::min({rows, argb->h, size.h - row})};
   if (rect.w <= 0 || rect.h <= 0) return false;
   return SDL_UpdateTexture(texture, &rect, argb->pixels, argb->pitch) == 0;
+}
+
+SDL_Texture* SpriteCache::find(const std::string& collection, const std::string& name, PixelSize size) {
+  auto it = textures_.find(key(collection, name, size));
+  if (it == textures_.end()) return nullptr;
+  it->second.used = frame_;
+  return it->second.texture.get();
 }
 
 SDL_Texture* SpriteCache::get(const std::string& collection, const std::string& name, PixelSize size) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,9 @@ struct PixelSize {
 // much larger (a zoomed bus stays crisp), capped so huge screens do not make huge textures.
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side);
+
+// The cores this process may run on: fewer than the machine has when it is limited to some.
+size_t usable_cores();
 
 // A few threads kept for the whole run. SDL keeps a little memory for every thread that calls it
 // (its error text, when a drawing fails): fresh threads for every batch would leak a little each
@@ -60,13 +64,24 @@ class SpriteCache {
     const std::string* collection;
     const std::string* name;
     PixelSize size;
+    // The texture's rows the screen shows now: bands of a big sprite wholly outside them wait.
+    int shown_from = 0, shown_to = std::numeric_limits<int>::max();
   };
   // Rasterises every missing texture of a frame at once, on several threads: the first frame of
-  // a scene draws dozens of sprites and SVG rasterising is the slow part.
+  // a scene draws dozens of sprites and SVG rasterising is the slow part. The bands that waited
+  // last time are made first, so no texture is ever drawn with rows missing that show.
   void prepare(const std::vector<Request>& requests);
   // Null when the sprite cannot be drawn (reported once).
   SDL_Texture* get(const std::string& collection, const std::string& name, PixelSize size);
-  void clear() { textures_.clear(); }
+  // The texture if it is made already, else null; never rasterises.
+  SDL_Texture* find(const std::string& collection, const std::string& name, PixelSize size);
+  bool has(const std::string& collection, const std::string& name, PixelSize size) const {
+    return textures_.count(key(collection, name, size)) != 0;
+  }
+  void clear() {
+    textures_.clear();
+    waiting_.clear();
+  }
   size_t size() const { return textures_.size(); }
   // Call once a frame: textures not drawn for a few seconds (a scene left behind) are let go, so
   // memory does not grow with every scene visited.
@@ -75,6 +90,19 @@ class SpriteCache {
   int max_side() const { return max_side_; }
 
  private:
+  // One job rasterises a whole sprite or one band of rows of a big one.
+  struct Job {
+    std::string key, what;
+    const std::string* svg;
+    std::string band_svg;   // the band's own SVG text; empty for a whole sprite
+    PixelSize size;         // the texture's size
+    int row = 0, rows = 0;  // the band's rows in the texture
+    bool into_kept = false;  // a band that waited: its texture is kept already
+    Surface surface;
+    const std::string& text() const { return band_svg.empty() ? *svg : band_svg; }
+  };
+  void plan(const Request& r, std::vector<Job>& now, std::unordered_map<std::string, int>& bands_now);
+  void run(std::vector<Job>& jobs, std::unordered_map<std::string, int>& bands_left);
   static std::string key(const std::string& collection, const std::string& name, PixelSize size);
   SDL_Texture* keep(std::string key, Surface surface, const std::string& what);
   Texture make_band_texture(PixelSize size);
@@ -86,6 +114,7 @@ class SpriteCache {
     unsigned long long used = 0;  // frame it was last asked for
   };
   std::unordered_map<std::string, Kept> textures_;
+  std::vector<Job> waiting_;  // bands off the screen, for textures kept without them
   unsigned long long frame_ = 0;
   int max_side_ = 4096;
   WorkerPool pool_;
