@@ -17,8 +17,12 @@ constexpr float kHeadroom = 0.5f;
 constexpr double kLevelGlideSeconds = 0.01;
 }  // namespace
 
-std::vector<float> to_device(const eng::synth::Clip& clip, int out_channels) {
+std::vector<float> to_device(eng::synth::Clip clip, int out_channels) {
   const int in_channels = std::max(1, clip.channels);
+  if (in_channels == out_channels) {
+    for (float& s : clip.samples) s = std::clamp(s, -1.0f, 1.0f);
+    return std::move(clip.samples);
+  }
   const size_t frames = clip.samples.size() / in_channels;
   std::vector<float> out(frames * out_channels);
   for (size_t f = 0; f < frames; ++f)
@@ -27,7 +31,7 @@ std::vector<float> to_device(const eng::synth::Clip& clip, int out_channels) {
   return out;
 }
 
-Audio::Audio(const eng::SoundCatalog& sounds) {
+Audio::Audio(const eng::SoundCatalog& sounds, Clips clips) {
   // Mono: every clip is mono. Float, so the output stage works on the true sum.
   if (!subsystem_.ok() || Mix_OpenAudio(kRate, AUDIO_F32SYS, 1, 1024) != 0) {
     std::fprintf(stderr, "busworkshop: no sound: %s\n", SDL_GetError());
@@ -50,15 +54,20 @@ Audio::Audio(const eng::SoundCatalog& sounds) {
   duck_end_.assign(kChannels, 0);
   for (int c = 0; c < kChannels; ++c) channels_.push_back(std::make_unique<Channel>(rate));
   Mix_SetPostMix(&Audio::output_stage, this);
-  // The recipes are copied: the worker must not share the catalogue with the game thread.
-  std::map<std::string, nlohmann::json> recipes;
-  for (const auto& [name, def] : sounds.all()) recipes.emplace(name, def.recipe);
-  rendering_ = std::async(std::launch::async, [recipes = std::move(recipes), rate, channels] {
+  for (const auto& [name, def] : sounds.all()) recipes_.emplace(name, def.recipe);
+  if (clips == Clips::at_once) make_clips();
+}
+
+void Audio::make_clips() {
+  if (!open_ || making_) return;
+  making_ = true;
+  rendering_ = std::async(std::launch::async, [recipes = std::move(recipes_), rate = rate_, channels = device_channels_] {
     Samples out;
     for (const auto& [name, recipe] : recipes) {
       try {
-        const eng::synth::Clip clip = eng::synth::render(recipe, rate);
-        out.emplace(name, Rendered{to_device(clip, channels), clip.duck});
+        eng::synth::Clip clip = eng::synth::render(recipe, rate);
+        const bool duck = clip.duck;
+        out.emplace(name, Rendered{to_device(std::move(clip), channels), duck});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "busworkshop: the sound %s: %s\n", name.c_str(), e.what());
       }
@@ -77,6 +86,10 @@ Audio::~Audio() {
 }
 
 bool Audio::take_rendered_clips(bool wait) {
+  if (!making_) {
+    if (!wait) return false;
+    make_clips();
+  }
   if (!rendering_.valid()) return true;
   if (!wait && rendering_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
   for (auto& [name, rendered] : rendering_.get()) {

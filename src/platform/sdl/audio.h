@@ -15,19 +15,25 @@
 
 namespace sdl {
 
-// Float samples (-1..1, any channel count) as the device's float frames.
-std::vector<float> to_device(const eng::synth::Clip& clip, int out_channels);
+// Float samples (-1..1, any channel count) as the device's float frames; the clip's own samples,
+// clamped where they lie, when the channel counts match.
+std::vector<float> to_device(eng::synth::Clip clip, int out_channels);
 
 class Audio {
  public:
-  // Opens the audio device and renders every clip on a worker thread, so the first frame does
-  // not wait for the music; without a device the game runs silently.
-  explicit Audio(const eng::SoundCatalog& sounds);
+  // When the clips are made: from the start, or from the first make_clips() (the player asks
+  // once its first frame is on the screen, so making them does not slow that frame down).
+  enum class Clips { at_once, when_asked };
+  // Opens the audio device; every clip is rendered on a worker thread, so no frame waits for the
+  // music. Without a device the game runs silently.
+  explicit Audio(const eng::SoundCatalog& sounds, Clips clips = Clips::at_once);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
   bool available() const { return open_; }
+  // Starts making the clips, if that has not begun.
+  void make_clips();
   // Plays a frame's sound events; events wait while the clips are still being made.
   void play(std::vector<eng::SoundEvent> events);
   // Blocks until every clip is ready (tools and benchmarks).
@@ -71,6 +77,8 @@ class Audio {
   bool open_ = false;
   int rate_ = 0;
   int device_channels_ = 1;
+  std::map<std::string, nlohmann::json> recipes_;  // copied: the worker does not share the catalogue
+  bool making_ = false;                            // the worker has been started
   std::future<Samples> rendering_;
   std::map<std::string, Clip> clips_;
   std::vector<eng::SoundEvent> waiting_;
