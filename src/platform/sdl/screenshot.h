@@ -28,7 +28,6 @@ class SoftwareFrameRenderer : public app::FrameRenderer {
   const eng::SpriteCatalog* catalog_;
   std::unique_ptr<eng::SpriteCatalog> own_catalog_;
   std::unique_ptr<SvgLibrary> library_;
-  TtfGuard ttf_;
   Surface canvas_;
   Renderer renderer_;
   std::unique_ptr<FrameDrawer> drawer_;

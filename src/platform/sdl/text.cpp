@@ -52,6 +52,8 @@ TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 TTF_Font* TextCache::font(size_t file, int pixel_size) {
+  if (!ttf_) ttf_.emplace();
+  if (!ttf_->ok()) return nullptr;
   auto& slot = fonts_[{file, pixel_size}];
   if (!slot) {
     slot.reset(TTF_OpenFont(font_files_[file].c_str(), pixel_size));

@@ -1,6 +1,7 @@
 // Interface text: SDL_ttf textures in the game's rounded font, cached while they are shown.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,7 @@ class TextCache {
 
   SDL_Renderer* renderer_;
   std::vector<std::string> font_files_;  // preferred first
+  std::optional<TtfGuard> ttf_;  // started with the first text: most frames have none
   std::map<std::pair<size_t, int>, Font> fonts_;
   std::unordered_map<std::string, Entry> entries_;
 };
