@@ -13,7 +13,6 @@
 
 #include "bench_support.h"
 #include "platform/sdl/screen.h"
-#include "platform/sdl/sdl_handles.h"
 
 namespace {
 
@@ -42,7 +41,6 @@ int main(int argc, char** argv) {
     const char* fd = option_value(argc, argv, "--report-fd");
     return bench::run_start_up_child(child, fd ? std::atoi(fd) : -1);
   }
-  sdl::TtfGuard ttf;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

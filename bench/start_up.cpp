@@ -80,6 +80,7 @@ Clock::time_point bare_frame(bool with_sprite) {
   sdl::SubsystemGuard video(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (!video.ok()) throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   sdl::Screen screen(window_options());
+  screen.show();
   SDL_Renderer* renderer = screen.renderer.get();
   SDL_SetRenderDrawColor(renderer, sdl::kSky.r, sdl::kSky.g, sdl::kSky.b, sdl::kSky.a);
   SDL_RenderClear(renderer);
@@ -266,6 +267,7 @@ void BM_PartWindow(benchmark::State& state) {
     sdl::SubsystemGuard video(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     try {
       sdl::Screen screen(window_options());
+      screen.show();
       state.SetIterationTime(seconds_since(start));
     } catch (const std::exception& e) {
       return state.SkipWithError(e.what());
@@ -286,6 +288,7 @@ void BM_PartFirstFrameArt(benchmark::State& state) {
   std::unique_ptr<sdl::Screen> screen;
   try {
     screen = std::make_unique<sdl::Screen>(window_options());
+    screen->show();
   } catch (const std::exception& e) {
     return state.SkipWithError(e.what());
   }
@@ -308,6 +311,7 @@ void BM_PartTextureUpload(benchmark::State& state) {
   std::unique_ptr<sdl::Screen> screen;
   try {
     screen = std::make_unique<sdl::Screen>(window_options());
+    screen->show();
   } catch (const std::exception& e) {
     return state.SkipWithError(e.what());
   }
@@ -359,7 +363,7 @@ void BM_PartFont(benchmark::State& state) {
 
 // The sprite workers started and stopped.
 void BM_PartWorkerPool(benchmark::State& state) {
-  const size_t threads = std::max(1u, std::thread::hardware_concurrency() - 1);
+  const size_t threads = sdl::usable_cores();  // as many as the player starts
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     { sdl::WorkerPool pool(threads); }
@@ -369,7 +373,7 @@ void BM_PartWorkerPool(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartUpAsProcesses)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
-    ->Repetitions(11)->ReportAggregatesOnly(true);
+    ->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StartUpInProcess)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)
     ->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PartContent)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)

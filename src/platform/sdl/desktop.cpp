@@ -76,9 +76,10 @@ class Desktop::Player {
   std::string preferences_file_ = app::preferences_file();
   app::SoundPreferences remembered_;
   SubsystemGuard video_{SDL_INIT_VIDEO | SDL_INIT_EVENTS};
-  TtfGuard ttf_;
   SoftwareFrameRenderer screenshots_;
-  app::Game game_;  // before the window: bad content is reported without a window flashing up
+  // Before the window, so bad content is reported first; its drawings are tried with the
+  // rasteriser while the window opens, and the window shows only once they all pass.
+  app::Game game_;
   Screen screen_;
   SvgLibrary library_;
   FrameDrawer drawer_;
@@ -93,16 +94,18 @@ class Desktop::Player {
 
 Desktop::Player::Player(const app::Options& options)
     : screenshots_(app::content_dir(options)),
-      game_(with_remembered_sound(options, preferences_file_), &screenshots_),
+      game_(with_remembered_sound(options, preferences_file_), &screenshots_, app::DrawingChecks::in_background),
       screen_(checked(video_, options)),
       library_(app::content_dir(options), game_.content().sprites()),
       drawer_(screen_.renderer.get(), library_, kResizeSettle),
-      audio_(game_.content().sounds()) {
+      audio_(game_.content().sounds(), Audio::Clips::when_asked) {
   screenshots_.use_catalog(game_.content().sprites());
-  set_window_icon(screen_.window.get(), library_);
   game_.world().url_opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
   remembered_ = app::preferences_of(game_.world().sound_mix());
   update_screen_size();
+  game_.finish_checks();
+  set_window_icon(screen_.window.get(), library_);
+  screen_.show();
 }
 
 // Written only when a parent changes a switch.
@@ -230,6 +233,10 @@ bool Desktop::Player::frame() {
   audio_.play(game_.world().take_sound_events());
   remember_sound_switches();
   present();
+  // What this frame did not need waits until it is on the screen: the sound clips (its sounds
+  // wait for them), and the art of sprites outside the screen, ready before they come in.
+  drawer_.prepare_offscreen();
+  audio_.make_clips();
   pace(frame_start);
   const Uint64 now = SDL_GetPerformanceCounter();
   dt_ = std::min(static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency()), kMaxFrame);

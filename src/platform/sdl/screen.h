@@ -11,8 +11,10 @@ void set_player_hints();
 
 struct Screen {
   // A resizable window at the options' size (fullscreen if asked) with the best renderer there is:
-  // accelerated with vsync, else any with vsync, else software. Throws when there is none.
+  // accelerated with vsync, else any with vsync, else software. Throws when there is none. The
+  // window stays hidden until show(): what goes wrong before it never flashes a window up.
   explicit Screen(const app::Options& options);
+  void show() { SDL_ShowWindow(window.get()); }
   Window window;
   Renderer renderer;
   bool vsync = false;
