@@ -11,8 +11,8 @@
   const FIRST_FRAME = 1 / 60, MAX_FRAME = 1 / 20, STEP = 1 / 60;
   const ART_PATIENCE_MS = 2000;  // the clock waits this long at most for new art to load
   const SCRIPT_SLICE_MS = 12;    // fixed frames run per animation frame in a scripted run
-  const FLOATS = 15, HEADER = 2;  // the draw list's layout, as in src/platform/web/frame_pack.h
-  const K = { kind: 0, id: 1, x: 2, y: 3, w: 4, h: 5, rot: 6, flip: 7, r: 8, g: 9, b: 10, a: 11, rw: 12, rh: 13, wrap: 14 };
+  const FLOATS = 16, HEADER = 2;  // the draw list's layout, as in src/platform/web/frame_pack.h
+  const K = { kind: 0, id: 1, x: 2, y: 3, w: 4, h: 5, rot: 6, flip: 7, r: 8, g: 9, b: 10, a: 11, rw: 12, rh: 13, wrap: 14, order: 15 };
 
   const params = new URLSearchParams(location.search);
   const scriptUrl = params.get("script");
@@ -23,7 +23,7 @@
 
   // What tests and the curious can read: the trace, start-up and frame timings, screenshots.
   const trace = (window.__trace = []);
-  const stats = (window.__stats = { firstFrame: null, done: false, exitCode: null, work: [], intervals: [], items: 0 });
+  const stats = (window.__stats = { firstFrame: null, done: false, exitCode: null, work: [], intervals: [], items: 0, redrawn: [] });
   const shots = (window.__shots = {});
 
   function report(text) {
@@ -202,15 +202,15 @@
   const texts = [];
   const textOf = (id) => texts[id] ?? (texts[id] = Module.UTF8ToString(Module._bw_text(id)));
 
-  function wrapLines(text, px, wrap) {
-    ctx.font = "bold " + px + "px " + FONT;
+  function wrapLines(c, text, px, wrap) {
+    c.font = "bold " + px + "px " + FONT;
     if (!(wrap > 0)) return text.split("\n");
     const lines = [];
     for (const paragraph of text.split("\n")) {
       let line = "";
       for (const word of paragraph.split(" ")) {
         const next = line ? line + " " + word : word;
-        if (line && ctx.measureText(next).width > wrap) {
+        if (line && c.measureText(next).width > wrap) {
           lines.push(line);
           line = word;
         } else line = next;
@@ -247,23 +247,19 @@
     return ready;
   }
 
-  function paint(list) {
-    if (list[1] !== generation) {
-      // The screen scale changed and has settled: bitmaps of the old scale would only take memory.
-      generation = list[1];
-      for (const s of sprites) if (s) s.rasters.clear(), s.tinted.clear();
-    }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = SKY;
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
+  // Bitmaps are copied pixel for pixel when an item is upright at its own raster size.
+  const upright1to1 = (list, o) =>
+    list[o + K.rot] === 0 && list[o + K.flip] === 0 &&
+    Math.abs(list[o + K.w] - list[o + K.rw]) < 0.5 && Math.abs(list[o + K.h] - list[o + K.rh]) < 0.5;
+
+  // Draws items from..to-1 of the list on c, those for which wanted(i) holds (all without it).
+  function drawItems(c, list, from, to, wanted) {
     // Bitmaps are made at the size they are drawn, so plain bilinear filtering is enough; the
     // higher qualities cost a software-drawn canvas most of its frame rate.
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = "low";
-    const count = list[0];
-    stats.items = count;
-    for (let i = 0; i < count; ++i) {
+    c.imageSmoothingEnabled = true;
+    c.imageSmoothingQuality = "low";
+    for (let i = from; i < to; ++i) {
+      if (wanted && !wanted(i)) continue;
       const o = HEADER + i * FLOATS;
       const kind = list[o + K.kind];
       const rad = (list[o + K.rot] * Math.PI) / 180;
@@ -271,8 +267,8 @@
       const flip = list[o + K.flip];
       const sx = flip & 1 ? -1 : 1, sy = flip & 2 ? -1 : 1;
       const x = list[o + K.x], y = list[o + K.y];
-      ctx.setTransform(cos * sx, sin * sx, -sin * sy, cos * sy, x, y);
-      ctx.globalAlpha = Math.min(Math.max(list[o + K.a], 0), 1);
+      c.setTransform(cos * sx, sin * sx, -sin * sy, cos * sy, x, y);
+      c.globalAlpha = Math.min(Math.max(list[o + K.a], 0), 1);
       const r = list[o + K.r], g = list[o + K.g], b = list[o + K.b];
       const plain = r >= 0.999 && g >= 0.999 && b >= 0.999;
       const w = list[o + K.w], h = list[o + K.h];
@@ -282,30 +278,400 @@
         const rw = list[o + K.rw], rh = list[o + K.rh];
         let bitmap = raster(s, rw, rh);
         if (!plain) bitmap = tinted(s.tinted, bitmap, rw + "x" + rh, r, g, b);
-        if (rad === 0 && flip === 0 && Math.abs(w - rw) < 0.5 && Math.abs(h - rh) < 0.5) {
+        if (upright1to1(list, o)) {
           // Upright at its own size: copied pixel for pixel, as sharp (and quick) as it gets.
-          ctx.setTransform(1, 0, 0, 1, 0, 0);
-          ctx.drawImage(bitmap, Math.round(x - rw / 2), Math.round(y - rh / 2));
-        } else ctx.drawImage(bitmap, -w / 2, -h / 2, w, h);
+          c.setTransform(1, 0, 0, 1, 0, 0);
+          c.drawImage(bitmap, Math.round(x - rw / 2), Math.round(y - rh / 2));
+        } else c.drawImage(bitmap, -w / 2, -h / 2, w, h);
       } else if (kind === 1) {
-        ctx.drawImage(plain ? dot : tinted(dotTints, dot, "dot", r, g, b), -w / 2, -h / 2, w, h);
+        c.drawImage(plain ? dot : tinted(dotTints, dot, "dot", r, g, b), -w / 2, -h / 2, w, h);
       } else {
-        drawText(textOf(list[o + K.id]), h, list[o + K.wrap], r, g, b);
+        drawText(c, textOf(list[o + K.id]), h, list[o + K.wrap], r, g, b);
       }
     }
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalAlpha = 1;
+  }
+
+  // The whole frame, from the sky up.
+  function drawWhole(c, list) {
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalAlpha = 1;
+    c.fillStyle = SKY;
+    c.fillRect(0, 0, c.canvas.width, c.canvas.height);
+    drawItems(c, list, 0, list[0], null);
   }
 
   // (0, 0) is the centre of the first line; h is the letter height in pixels.
-  function drawText(text, h, wrap, r, g, b) {
+  function drawText(c, text, h, wrap, r, g, b) {
     if (!text || h < 1) return;
     const px = Math.max(1, Math.round(h));
-    const lines = wrapLines(text, px, wrap);
-    ctx.fillStyle = "rgb(" + Math.round(r * 255) + "," + Math.round(g * 255) + "," + Math.round(b * 255) + ")";
-    ctx.textAlign = "center";
-    ctx.textBaseline = "middle";
-    lines.forEach((line, i) => ctx.fillText(line, 0, i * px * 1.2));
+    const lines = wrapLines(c, text, px, wrap);
+    c.fillStyle = "rgb(" + Math.round(r * 255) + "," + Math.round(g * 255) + "," + Math.round(b * 255) + ")";
+    c.textAlign = "center";
+    c.textBaseline = "middle";
+    lines.forEach((line, i) => c.fillText(line, 0, i * px * 1.2));
+  }
+
+  // ------------------------------------------------------------------ drawing only what changed
+
+  // A software-drawn canvas pays for every pixel drawn, so a frame is drawn only where it differs
+  // from the one before: items are matched with the last frame's by everything that decides their
+  // pixels, and the boxes of those that came, went, changed or changed places mark tiles to draw
+  // again. The picture of the items below some sorting order is kept in a layer of its own and
+  // brought up to date the same way, so a redraw copies it instead of drawing again all that lies
+  // underneath: below foam fading in over the whole bus, say, or below the lowest thing that moves.
+  const TILE = 16;           // canvas pixels a side
+  const WHOLE_SHARE = 0.7;   // past this share of the tiles the frame is drawn whole
+  const CHOOSE_EVERY = 30;   // frames between choices of the order where the layer ends
+  const MERGE_SLACK = 1.3;   // two rectangles become their common box if it is at most this much larger
+  const COPY_COST = 0.5;     // copying the layer's pixels, against drawing an item's
+  const BAND_ROWS = 4;       // tile rows of a new layer drawn a frame: making one makes no slow frame
+
+  const area = (r) => (r[2] - r[0]) * (r[3] - r[1]);
+
+  class Tiles {
+    constructor(w, h) {
+      this.cols = Math.ceil(w / TILE);
+      this.rows = Math.ceil(h / TILE);
+      this.mask = new Uint8Array(this.cols * this.rows);
+      this.marked = 0;
+    }
+    clear() {
+      this.mask.fill(0);
+      this.marked = 0;
+    }
+    range(boxes, j) {
+      const x0 = Math.max(0, Math.floor(boxes[j] / TILE)), y0 = Math.max(0, Math.floor(boxes[j + 1] / TILE));
+      const x1 = Math.min(this.cols - 1, Math.floor((boxes[j + 2] - 1) / TILE));
+      const y1 = Math.min(this.rows - 1, Math.floor((boxes[j + 3] - 1) / TILE));
+      return x0 > x1 || y0 > y1 ? null : [x0, y0, x1, y1];
+    }
+    markTile(k) {
+      if (!this.mask[k]) (this.mask[k] = 1), ++this.marked;
+    }
+    mark(boxes, j) {
+      const t = this.range(boxes, j);
+      if (t) for (let ty = t[1]; ty <= t[3]; ++ty) for (let tx = t[0]; tx <= t[2]; ++tx) this.markTile(ty * this.cols + tx);
+    }
+    markRows(from, to) {
+      for (let k = from * this.cols; k < Math.min(to, this.rows) * this.cols; ++k) this.markTile(k);
+    }
+    add(other) {
+      for (let k = 0; k < this.mask.length; ++k) if (other.mask[k]) this.markTile(k);
+    }
+    // The marked tiles of the first `rows` rows as rectangles in canvas pixels: runs along each
+    // row, joined with the same run of the row above.
+    rects(rows) {
+      rows = Math.min(rows, this.rows);
+      const out = [];
+      let open = [];  // runs of the row above: [x0, x1, first row]
+      for (let ty = 0; ty <= rows; ++ty) {
+        const runs = [];
+        for (let tx = 0; ty < rows && tx < this.cols; ++tx) {
+          if (!this.mask[ty * this.cols + tx]) continue;
+          if (runs.length && runs[runs.length - 1][1] === tx) runs[runs.length - 1][1] = tx + 1;
+          else runs.push([tx, tx + 1, ty]);
+        }
+        for (const run of open) {
+          const same = runs.find((r) => r[0] === run[0] && r[1] === run[1]);
+          if (same) same[2] = run[2];
+          else out.push([run[0] * TILE, run[2] * TILE, run[1] * TILE, ty * TILE]);
+        }
+        open = runs;
+      }
+      // Rectangles that nearly fill their common box are drawn as that box: each item under
+      // two rectangles is drawn twice, and a few more pixels cost less than a second call.
+      for (let merged = true; merged; ) {
+        merged = false;
+        for (let i = 0; i < out.length; ++i)
+          for (let j = i + 1; j < out.length; ++j) {
+            const a = out[i], b = out[j];
+            const u = [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
+            if (area(u) > MERGE_SLACK * (area(a) + area(b))) continue;
+            out[i] = u;
+            out.splice(j, 1);
+            j = i;  // the grown rectangle may now take in ones passed over
+            merged = true;
+          }
+      }
+      return out;
+    }
+  }
+
+  let onCanvas = null;  // the frame on the canvas: { list, bits, hashes, drawn, boxes }
+  let shownSize = "";
+  let tiles = null;     // the canvas's tiles to draw again this frame
+  // The layer: the picture of the items of orders below `order`, its first `built` tile rows drawn.
+  const under = { canvas: null, ctx: null, order: null, built: 0, tiles: null };
+  const changedArea = new Map();  // order -> canvas pixels of its items' changes since the last choice
+  let framesSinceChoice = 0;
+
+  const textBoxes = new Map();
+  // An item's box on the canvas in whole pixels, with a margin for smoothed edges.
+  function itemBox(list, o, boxes, j) {
+    const kind = list[o + K.kind];
+    const x = list[o + K.x], y = list[o + K.y];
+    let x0, y0, x1, y1;
+    if (kind === 0 && upright1to1(list, o)) {
+      const rw = list[o + K.rw], rh = list[o + K.rh];
+      x0 = Math.round(x - rw / 2);
+      y0 = Math.round(y - rh / 2);
+      x1 = x0 + rw;
+      y1 = y0 + rh;
+    } else {
+      let l, t, r, b;  // the item's own box before its turn and flip
+      if (kind === 2) {
+        const id = list[o + K.id], h = list[o + K.h], wrap = list[o + K.wrap];
+        const px = Math.max(1, Math.round(h));
+        const key = id + ":" + px + ":" + wrap;
+        let tb = textBoxes.get(key);
+        if (!tb) {
+          const lines = wrapLines(ctx, textOf(id), px, wrap);
+          tb = { w: Math.max(...lines.map((line) => ctx.measureText(line).width)), n: lines.length };
+          textBoxes.set(key, tb);
+        }
+        // Letters may reach past their advance and above and below the middle line.
+        l = -tb.w / 2 - px;
+        r = tb.w / 2 + px;
+        t = -px;
+        b = (tb.n - 1) * px * 1.2 + px;
+      } else {
+        const w = list[o + K.w], h = list[o + K.h];
+        l = -w / 2;
+        r = w / 2;
+        t = -h / 2;
+        b = h / 2;
+      }
+      const rad = (list[o + K.rot] * Math.PI) / 180;
+      const cos = Math.cos(rad), sin = Math.sin(rad);
+      const flip = list[o + K.flip];
+      const fx = flip & 1 ? -1 : 1, fy = flip & 2 ? -1 : 1;
+      const cx = (l + r) / 2, cy = (t + b) / 2, hw = (r - l) / 2, hh = (b - t) / 2;
+      const mx = x + cos * fx * cx - sin * fy * cy, my = y + sin * fx * cx + cos * fy * cy;
+      const ex = Math.abs(cos) * hw + Math.abs(sin) * hh, ey = Math.abs(sin) * hw + Math.abs(cos) * hh;
+      x0 = Math.floor(mx - ex);
+      y0 = Math.floor(my - ey);
+      x1 = Math.ceil(mx + ex);
+      y1 = Math.ceil(my + ey);
+    }
+    boxes[j] = x0 - 2;
+    boxes[j + 1] = y0 - 2;
+    boxes[j + 2] = x1 + 2;
+    boxes[j + 3] = y1 + 2;
+  }
+
+  // What the matching needs of a frame: per item a hash of its floats, whether it is drawn (its
+  // art may still be loading) and its box.
+  function frameOf(list) {
+    const count = list[0];
+    const bits = new Uint32Array(list.buffer, list.byteOffset, list.length);
+    const f = { list, bits, hashes: new Int32Array(count), drawn: new Uint8Array(count), boxes: new Int32Array(count * 4) };
+    for (let i = 0; i < count; ++i) {
+      const o = HEADER + i * FLOATS;
+      let drawn = 1;
+      if (list[o + K.kind] === 0) {
+        const s = sprites[list[o + K.id]];
+        drawn = s && s.state === "ready" ? 1 : 0;
+      }
+      let h = 2166136261 ^ drawn;
+      for (let k = 0; k < FLOATS; ++k) h = Math.imul(h ^ bits[o + k], 16777619);
+      f.hashes[i] = h;
+      f.drawn[i] = drawn;
+      itemBox(list, o, f.boxes, i * 4);
+    }
+    return f;
+  }
+
+  function sameItem(a, i, b, j) {
+    if (a.hashes[i] !== b.hashes[j] || a.drawn[i] !== b.drawn[j]) return false;
+    const oa = HEADER + i * FLOATS, ob = HEADER + j * FLOATS;
+    for (let k = 0; k < FLOATS; ++k) if (a.bits[oa + k] !== b.bits[ob + k]) return false;
+    return true;
+  }
+
+  // The first item of a frame at or above a sorting order.
+  function firstOfOrder(f, order) {
+    const n = f.list[0];
+    let i = 0;
+    while (i < n && f.list[HEADER + i * FLOATS + K.order] < order) ++i;
+    return i;
+  }
+
+  const clippedArea = (b, j) =>
+    Math.max(0, Math.min(b[j + 2], canvas.width) - Math.max(b[j], 0)) * Math.max(0, Math.min(b[j + 3], canvas.height) - Math.max(b[j + 1], 0));
+
+  function noteChange(f, i) {
+    const order = f.list[HEADER + i * FLOATS + K.order];
+    changedArea.set(order, (changedArea.get(order) || 0) + clippedArea(f.boxes, i * 4));
+  }
+
+  // Marks on t where items cur[cFrom, cTo) differ from prev[pFrom, pTo): the boxes of items that
+  // have no twin there, whose twin is out of order, or that prev had and cur has not.
+  function markChanges(prev, pFrom, pTo, cur, cFrom, cTo, t, note) {
+    const heads = new Map(), next = new Int32Array(Math.max(0, pTo - pFrom)).fill(-1), used = new Uint8Array(next.length);
+    for (let j = pTo - 1; j >= pFrom; --j) {
+      const h = prev.hashes[j];
+      if (heads.has(h)) next[j - pFrom] = heads.get(h);
+      heads.set(h, j);
+    }
+    let last = -1;  // the twins of items left alone must keep their order
+    for (let i = cFrom; i < cTo; ++i) {
+      let j = heads.has(cur.hashes[i]) ? heads.get(cur.hashes[i]) : -1;
+      while (j >= 0 && (used[j - pFrom] || j <= last || !sameItem(cur, i, prev, j))) j = next[j - pFrom];
+      if (j >= 0) {
+        used[j - pFrom] = 1;
+        last = j;
+        continue;
+      }
+      t.mark(cur.boxes, i * 4);
+      if (note) noteChange(cur, i);
+    }
+    for (let j = pFrom; j < pTo; ++j) {
+      if (used[j - pFrom]) continue;
+      t.mark(prev.boxes, j * 4);
+      if (note) noteChange(prev, j);
+    }
+  }
+
+  // Under what is drawn again: a layer, or the sky.
+  function drawBase(c, base) {
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.globalAlpha = 1;
+    if (base) c.drawImage(base, 0, 0);
+    else {
+      c.fillStyle = SKY;
+      c.fillRect(0, 0, c.canvas.width, c.canvas.height);
+    }
+  }
+
+  // Draws items from..to-1 of f again on c where t marks tiles of its first `rows` rows: one
+  // rectangle at a time, as a canvas drawn in software clips to a plain rectangle much quicker
+  // than to a shape made of many.
+  function redraw(c, t, rows, f, from, to, base) {
+    const b = f.boxes;
+    for (const [x0, y0, x1, y1] of t.rects(rows)) {
+      c.save();
+      c.beginPath();
+      c.rect(x0, y0, x1 - x0, y1 - y0);
+      c.clip();
+      drawBase(c, base);
+      drawItems(c, f.list, from, to, (i) => b[i * 4] < x1 && b[i * 4 + 2] > x0 && b[i * 4 + 1] < y1 && b[i * 4 + 3] > y0);
+      c.restore();
+    }
+  }
+
+  // Every so often the layer's end is chosen anew, by the pixels a frame would draw: with the
+  // layer ending below order T, the layer draws again where items under T changed, with all the
+  // items under T, and the canvas copies it where anything changed and draws the items from T up;
+  // without a layer the canvas draws all the items there. Item areas stand in for the depth of
+  // what lies where things change. A new end makes a new layer, drawn a band of rows a frame.
+  function chooseLayer(f) {
+    if (++framesSinceChoice < CHOOSE_EVERY) return;
+    const px = canvas.width * canvas.height, n = f.list[0];
+    const orders = [], cover = [];  // the orders present, and the share of the canvas the items below each cover
+    let total = 0;
+    for (let i = 0; i < n; ++i) {
+      const order = f.list[HEADER + i * FLOATS + K.order];
+      if (orders[orders.length - 1] !== order) orders.push(order), cover.push(total);
+      total += clippedArea(f.boxes, i * 4) / px;
+    }
+    const below = (order) => {
+      let c = 0;
+      for (let i = 0; i < orders.length && orders[i] < order; ++i) c = i + 1 < cover.length ? cover[i + 1] : total;
+      return c;
+    };
+    const changes = [...changedArea].map(([order, area]) => [order, area / framesSinceChoice / px]);
+    const all = changes.reduce((s, [, a]) => s + a, 0);
+    const cost = (order) => {
+      if (order === null) return all * total;
+      const changedBelow = changes.reduce((s, [o, a]) => s + (o < order ? a : 0), 0);
+      const beneath = below(order);
+      return changedBelow * beneath + all * (COPY_COST + total - beneath);
+    };
+    let best = null;
+    for (const order of orders) if (cost(order) < cost(best)) best = order;
+    if (best !== under.order && cost(best) < 0.8 * cost(under.order)) {
+      under.order = best;
+      under.built = 0;
+    }
+    changedArea.clear();
+    framesSinceChoice = 0;
+  }
+
+  function paint(list) {
+    const w = canvas.width, h = canvas.height, size = w + "x" + h;
+    if (list[1] !== generation || size !== shownSize) {
+      if (list[1] !== generation) {
+        // The screen scale changed and has settled: bitmaps of the old scale would only take memory.
+        generation = list[1];
+        for (const s of sprites) if (s) s.rasters.clear(), s.tinted.clear();
+      }
+      onCanvas = null;
+      shownSize = size;
+      tiles = new Tiles(w, h);
+      under.tiles = new Tiles(w, h);
+      under.built = 0;
+      changedArea.clear();
+      framesSinceChoice = 0;
+    }
+    const cur = frameOf(list), prev = onCanvas;
+    const n = list[0], pn = prev ? prev.list[0] : 0;
+    stats.items = n;
+    chooseLayer(cur);
+    const layered = under.order !== null;
+    const k = layered ? firstOfOrder(cur, under.order) : 0, pk = layered && prev ? firstOfOrder(prev, under.order) : 0;
+    const ready = layered && prev && under.built >= tiles.rows;  // the layer shows prev[0, pk) whole
+    tiles.clear();
+    if (layered) {
+      if (!under.canvas) {
+        under.canvas = makeCanvas(w, h);
+        under.ctx = under.canvas.getContext("2d", { alpha: false });
+      } else if (under.canvas.width !== w || under.canvas.height !== h) {
+        under.canvas.width = w;
+        under.canvas.height = h;
+      }
+      const u = under.tiles;
+      u.clear();
+      if (!prev) under.built = 0;
+      if (under.built) markChanges(prev, 0, pk, cur, 0, k, u, ready);
+      if (ready) tiles.add(u);
+      else u.markRows(under.built, (under.built = Math.min(tiles.rows, under.built + BAND_ROWS)));
+      if (u.marked) redraw(under.ctx, u, under.built, cur, 0, k, null);
+    }
+    if (prev) {
+      if (ready) markChanges(prev, pk, pn, cur, k, n, tiles, true);
+      else markChanges(prev, 0, pn, cur, 0, n, tiles, true);
+    }
+    onCanvas = cur;
+    const whole = !prev || tiles.marked > WHOLE_SHARE * tiles.mask.length;
+    if (stats.redrawn.length < 36000) stats.redrawn.push(whole ? 1 : tiles.marked / tiles.mask.length);
+    const base = ready ? under.canvas : null, from = ready ? k : 0;
+    if (whole) {
+      drawBase(ctx, base);
+      drawItems(ctx, list, from, n, null);
+    } else if (tiles.marked) redraw(ctx, tiles, tiles.rows, cur, from, n, base);
+    // else nothing moved: the canvas already shows this frame
+  }
+
+  // For tests: the last frame drawn whole on a canvas of its own, against what the canvas shows.
+  function redrawDifference() {
+    if (!onCanvas) return null;
+    const w = canvas.width, h = canvas.height;
+    const c = makeCanvas(w, h).getContext("2d", { alpha: false, willReadFrequently: true });
+    drawWhole(c, onCanvas.list);
+    const a = ctx.getImageData(0, 0, w, h).data, b = c.getImageData(0, 0, w, h).data;
+    let pixels = 0, most = 0, x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (let i = 0; i < a.length; i += 4) {
+      const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+      if (!d) continue;
+      ++pixels;
+      most = Math.max(most, d);
+      const x = (i >> 2) % w, y = Math.floor((i >> 2) / w);
+      x0 = Math.min(x0, x), y0 = Math.min(y0, y), x1 = Math.max(x1, x), y1 = Math.max(y1, y);
+    }
+    const layer = under.order !== null && under.built >= tiles.rows ? firstOfOrder(onCanvas, under.order) : 0;
+    return { pixels, most, box: pixels ? [x0, y0, x1 + 1, y1 + 1] : null, items: onCanvas.list[0], layer, order: under.order };
   }
 
   // ------------------------------------------------------------------ the clock
@@ -717,6 +1083,7 @@
     // Voices heard now (a switched-off group's voices play on at no volume).
     heardVoices: () => [...voices.values()].filter((v) => v.gain.gain.value > 0).length,
     mix: () => ({ music: mix.music, effects: mix.effects }),
+    redrawDifference,
   };
 
   // ------------------------------------------------------------------ offline

@@ -1,6 +1,7 @@
 // The browser version in Debian's chromium, with touch, at a phone and a tablet size: the title,
-// the play button, a finger drag in the exterior wash, store links, the turn hint, a whole
-// scripted playthrough and a start with the network cut. Run by tools/webtest.
+// the play button, a finger drag in the exterior wash, store links, the turn hint, every scene
+// drawn only where it changes against the same frames drawn whole, a whole scripted playthrough
+// and a start with the network cut. Run by tools/webtest.
 "use strict";
 const { describe, test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
@@ -58,6 +59,14 @@ const scenesOf = (events) => events.filter((e) => e.event === "scene").map((e) =
 const callsOf = (events) => events.filter((e) => e.event === "call").map((e) => e.routine);
 const waitScene = (page, n, timeout = 60000) =>
   page.waitForFunction((n) => window.__trace.some((l) => l.includes('"event":"scene"') && JSON.parse(l).index === n), n, { timeout, polling: 50 });
+
+// The canvas, drawn frame by frame only where the picture changed, against its last frame drawn
+// whole from the sky up: a layer or a tile left stale shows as pixels that differ.
+async function sameAsWhole(page, where) {
+  const d = await page.evaluate(() => window.__bw.redrawDifference());
+  assert.ok(d, where + ": a frame has been drawn");
+  assert.equal(d.pixels, 0, `${where}: ${d.pixels} pixels differ, by up to ${d.most}, within ${JSON.stringify(d.box)} (${d.items} items, ${d.layer} in the layer)`);
+}
 
 async function point(page, target) {
   const p = await page.evaluate((t) => window.__bw.targetPoint(t), target);
@@ -172,6 +181,7 @@ for (const device of DEVICES) {
       await page.setViewportSize(device.viewport);
       await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "none");
       await waitGameTime(page, t + 0.2);
+      await sameAsWhole(page, "the title turned back");
       assert.deepEqual(title.problems, []);
     });
 
@@ -282,6 +292,10 @@ for (const device of DEVICES) {
       assert.ok(Math.hypot(soap.position[0] - area.position[0], soap.position[1] - area.position[1]) < 1, "the soap is still on the bus ");
       const foam = (await page.evaluate(() => window.__bw.snapshot("Bubble"))).tint[3];
       assert.ok(foam > 0, "foam grows while the soap is held on the bus");
+      for (let i = 0; i < 3; ++i) {
+        await waitGameTime(page, (await gameTime(page)) + 0.4);
+        await sameAsWhole(page, "the wash while the foam grows");
+      }
       await artifact(page, device, "wash-foam");
       // Held until the work is done, as a child would.
       await page.waitForFunction(() => window.__bw.snapshot("Bubble").tint[3] >= 1, null, { timeout: 120000, polling: 100 });
@@ -290,6 +304,18 @@ for (const device of DEVICES) {
       assert.equal((await page.evaluate(() => window.__bw.snapshot("Bubble"))).tint[3], 1, "the bus is all foam");
       assert.deepEqual(problems, []);
       await context.close();
+    });
+
+    test("every scene drawn only where it changes looks as when drawn whole", { timeout: 600000 }, async () => {
+      for (let scene = 0; scene <= 12; ++scene) {
+        const { page, context, problems } = await open(browser, device, `?scene=${scene}&bus=1&seed=1`);
+        for (let t = 0.25; t <= 3; t += 0.25) {
+          await waitGameTime(page, t);
+          await sameAsWhole(page, `scene ${scene} at ${t} s`);
+        }
+        assert.deepEqual(problems, []);
+        await context.close();
+      }
     });
 
     test("a whole scripted playthrough reaches the school run", { timeout: 600000 }, async () => {

@@ -1,6 +1,6 @@
 // Measures the browser version for the README: the build's size (raw and gzipped), the time from
 // navigation to the first drawn frame, and frame times in every scene, in Debian's chromium at
-// the phone size. Writes build-web/artifacts/measure.json and prints a summary. Run by
+// the phone and the tablet size. Writes build-web/artifacts/measure.json and prints a summary. Run by
 // `tools/webtest --measure`.
 "use strict";
 const fs = require("node:fs");
@@ -70,31 +70,46 @@ async function firstFrame(browser, site, device, runs = 5) {
   return { median: median(times), all: times.map((t) => Math.round(t)) };
 }
 
-// Per scene: the page's work per animation frame (game step and drawing) and the frame interval,
-// over a few seconds after the scene's art has loaded.
+// The page's work per animation frame (game step and drawing commands) with its slowest frame,
+// the frame interval, and the main thread's busy time per frame: that also holds what the
+// canvas rasterises after the page's frame callback has returned.
+async function frameFigures(page, cdp, seconds, { during = async () => {}, every = 100 } = {}) {
+  const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  await page.evaluate(() => ((window.__stats.work.length = 0), (window.__stats.intervals.length = 0), window.__stats.redrawn && (window.__stats.redrawn.length = 0)));
+  const before = await busy();
+  let items = 0;
+  const end = Date.now() + seconds * 1000;
+  for (let i = 0; Date.now() < end; ++i) {
+    await during(i);
+    items = Math.max(items, await page.evaluate(() => window.__stats.items));
+    await page.waitForTimeout(every);
+  }
+  const after = await busy();
+  const { work, intervals, redrawn } = await page.evaluate(() => window.__stats);
+  return {
+    items,
+    redrawn: redrawn && redrawn.length ? median(redrawn) : 1,
+    workMedian: median(work),
+    workP95: quantile(work, 0.95),
+    workMax: Math.max(...work),
+    mainThread: ((after - before) * 1000) / work.length,
+    fps: 1000 / median(intervals),
+    slowFrames: intervals.filter((i) => i > 1000 / 50).length / intervals.length,
+  };
+}
+
+// Per scene, over a few seconds after the scene's art has loaded.
 async function sceneFrames(browser, site, device, scene, seconds = 4) {
   const ctx = await browser.newContext({ ...device, serviceWorkers: "block" });
   const page = await ctx.newPage();
   await page.goto(site.url + `?scene=${scene}&bus=1&seed=1`);
   await page.waitForFunction(() => window.__stats.firstFrame !== null, null, { timeout: 30000 });
   await page.waitForTimeout(1000);
-  await page.evaluate(() => ((window.__stats.work.length = 0), (window.__stats.intervals.length = 0)));
-  const end = Date.now() + seconds * 1000;
-  let items = 0;
-  while (Date.now() < end) {
-    items = Math.max(items, await page.evaluate(() => window.__stats.items));
-    await page.waitForTimeout(100);
-  }
-  const { work, intervals } = await page.evaluate(() => window.__stats);
+  const cdp = await ctx.newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const figures = await frameFigures(page, cdp, seconds);
   await ctx.close();
-  return {
-    scene,
-    items,
-    workMedian: median(work),
-    workP95: quantile(work, 0.95),
-    fps: 1000 / median(intervals),
-    slowFrames: intervals.filter((i) => i > 1000 / 50).length / intervals.length,
-  };
+  return { scene, ...figures };
 }
 
 // The exterior wash while a finger scrubs the soap over the bus: foam, bubbles and the most
@@ -110,29 +125,18 @@ async function scrubbingWash(browser, site, device, seconds = 4) {
   await page.touchscreen.tap(button.x, button.y);
   await page.waitForFunction(() => window.__bw.time() >= 1.8);
   const cdp = await ctx.newCDPSession(page);
+  await cdp.send("Performance.enable");
   const touch = (type, p) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [] });
   const soap = await at("Sapunch"), bus = await at("Rect");
   await touch("touchStart", soap);
   await touch("touchMove", bus);
-  await page.evaluate(() => ((window.__stats.work.length = 0), (window.__stats.intervals.length = 0)));
-  let items = 0;
-  const end = Date.now() + seconds * 1000;
-  for (let i = 0; Date.now() < end; ++i) {
-    await touch("touchMove", { x: bus.x + 120 * Math.sin(i / 4), y: bus.y + 40 * Math.cos(i / 3) });
-    items = Math.max(items, await page.evaluate(() => window.__stats.items));
-    await page.waitForTimeout(16);
-  }
+  const figures = await frameFigures(page, cdp, seconds, {
+    during: (i) => touch("touchMove", { x: bus.x + 120 * Math.sin(i / 4), y: bus.y + 40 * Math.cos(i / 3) }),
+    every: 16,
+  });
   await touch("touchEnd");
-  const { work, intervals } = await page.evaluate(() => window.__stats);
   await ctx.close();
-  return {
-    scene: "4, scrubbing",
-    items,
-    workMedian: median(work),
-    workP95: quantile(work, 0.95),
-    fps: 1000 / median(intervals),
-    slowFrames: intervals.filter((i) => i > 1000 / 50).length / intervals.length,
-  };
+  return { scene: "4, scrubbing", ...figures };
 }
 
 (async () => {
@@ -145,7 +149,9 @@ async function scrubbingWash(browser, site, device, seconds = 4) {
   result.scenes = [];
   for (let scene = 0; scene <= 12; ++scene) result.scenes.push(await sceneFrames(browser, site, PHONE, scene));
   result.scenes.push(await scrubbingWash(browser, site, PHONE));
-  result.tablet = [await sceneFrames(browser, site, TABLET, 10), await scrubbingWash(browser, site, TABLET)];
+  result.tablet = [];
+  for (let scene = 0; scene <= 12; ++scene) result.tablet.push(await sceneFrames(browser, site, TABLET, scene));
+  result.tablet.push(await scrubbingWash(browser, site, TABLET));
   await browser.close();
   await site.close();
   fs.writeFileSync(path.join(ARTIFACTS, "measure.json"), JSON.stringify(result, null, 2));
@@ -155,7 +161,7 @@ async function scrubbingWash(browser, site, device, seconds = 4) {
   console.log(`all, gzipped: ${kb(total)}`);
   console.log(`first frame: phone ${result.firstFramePhone.median.toFixed(0)} ms ${JSON.stringify(result.firstFramePhone.all)}, tablet ${result.firstFrameTablet.median.toFixed(0)} ms ${JSON.stringify(result.firstFrameTablet.all)}`);
   for (const s of [...result.scenes, ...result.tablet.map((s) => ({ ...s, scene: s.scene + " (tablet)" }))])
-    console.log(`scene ${s.scene}: ${s.items} items, work ${s.workMedian.toFixed(2)} ms (p95 ${s.workP95.toFixed(2)}), ${s.fps.toFixed(1)} fps, ${(s.slowFrames * 100).toFixed(0)} % of frames over 20 ms`);
+    console.log(`scene ${s.scene}: ${s.items} items, work ${s.workMedian.toFixed(2)} ms (p95 ${s.workP95.toFixed(2)}, slowest ${s.workMax.toFixed(1)}), main thread ${s.mainThread.toFixed(2)} ms a frame, ${(s.redrawn * 100).toFixed(0)} % of the canvas drawn, ${s.fps.toFixed(1)} fps, ${(s.slowFrames * 100).toFixed(0)} % of frame intervals over 20 ms`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

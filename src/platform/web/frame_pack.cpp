@@ -39,6 +39,21 @@ FramePacker::FramePacker(std::string content_root, const eng::SpriteCatalog& cat
     : catalog_(catalog), svgs_(std::move(content_root), catalog) {}
 
 int FramePacker::sprite_id(const std::string& collection, const std::string& name) {
+  // Most items draw the sprite the item at their place drew last frame: compared, not hashed.
+  const size_t at = last_ids_.size();
+  if (at < seen_.size()) {
+    const int id = seen_[at];
+    if (sprites_[id].second == name && sprites_[id].first == collection) {
+      last_ids_.push_back(id);
+      return id;
+    }
+  }
+  const int id = lookup_sprite(collection, name);
+  last_ids_.push_back(id);
+  return id;
+}
+
+int FramePacker::lookup_sprite(const std::string& collection, const std::string& name) {
   std::string key = collection + '/' + name;
   if (auto it = sprite_ids_.find(key); it != sprite_ids_.end()) return it->second;
   const int id = static_cast<int>(sprites_.size());
@@ -86,6 +101,8 @@ void FramePacker::follow_screen(const eng::Camera& camera, double now) {
 const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                                             double now) {
   follow_screen(camera, now);
+  seen_.swap(last_ids_);
+  last_ids_.clear();
   const float ppu = camera.pixels_per_unit();
   out_.assign(kHeaderFloats, 0);
   out_.reserve(kHeaderFloats + items.size() * kFloatsPerItem);
@@ -104,6 +121,7 @@ const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& it
     f[kG] = d.tint.g;
     f[kB] = d.tint.b;
     f[kA] = d.tint.a;
+    f[kOrder] = static_cast<float>(d.order);
     switch (d.kind) {
       case eng::DrawItem::Sprite: {
         const int id = sprite_id(d.collection, d.name);

@@ -22,6 +22,7 @@ enum Field {
   kR, kG, kB, kA,
   kRasterW, kRasterH,  // pixel size to rasterise the sprite at (0 for dots and texts)
   kWrap,       // text wrap width in canvas pixels (0: none)
+  kOrder,      // sorting order (the list is sorted by it first), for the page to draw in layers
   kFloatsPerItem
 };
 // The block starts with a header: item count, then the raster generation (it changes when the
@@ -56,6 +57,7 @@ class FramePacker {
 
  private:
   int sprite_id(const std::string& collection, const std::string& name);
+  int lookup_sprite(const std::string& collection, const std::string& name);
   int text_id(const std::string& text);
   void follow_screen(const eng::Camera& camera, double now);
 
@@ -67,6 +69,7 @@ class FramePacker {
   std::unordered_map<std::string, int> text_ids_;
   std::vector<std::string> texts_;
   std::vector<float> out_;
+  std::vector<int> seen_, last_ids_;  // the sprite ids of the last frame's and this frame's sprites, in order
   int screen_w_ = 0, screen_h_ = 0;
   double size_changed_at_ = 0;
   float raster_ppu_ = 0;
