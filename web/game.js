@@ -21,9 +21,13 @@
   const ctx = canvas.getContext("2d", { alpha: false });
   const problem = document.getElementById("problem");
 
-  // What tests and the curious can read: the trace, start-up and frame timings, screenshots.
+  // What tests and the curious can read: the trace, start-up and frame timings, the share of the
+  // canvas drawn each frame, screenshots.
   const trace = (window.__trace = []);
-  const stats = (window.__stats = { firstFrame: null, done: false, exitCode: null, work: [], intervals: [], items: 0, redrawn: [] });
+  // Start-up marks: the module ready (wasm and content in), the game started, the first frame.
+  const stats = (window.__stats = {
+    ready: null, started: null, firstFrame: null, done: false, exitCode: null, work: [], intervals: [], items: 0, redrawn: [],
+  });
   const shots = (window.__shots = {});
 
   function report(text) {
@@ -64,6 +68,7 @@
   }
 
   async function start() {
+    stats.ready = performance.now();
     if (scriptUrl) {
       const response = await fetch(scriptUrl);
       if (!response.ok) throw new Error("cannot read the script " + scriptUrl);
@@ -71,6 +76,7 @@
     }
     await fontReady;
     const status = Module.ccall("bw_start", "number", ["string"], [commandLine()]);
+    stats.started = performance.now();
     if (status !== 0) {
       stats.done = true;
       stats.exitCode = status;

@@ -16,7 +16,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".webmanifest": "application/manifest+json",
         ".js": "text/javascript",
         ".otf": "font/otf",
+        ".woff2": "font/woff2",
         ".svg": "image/svg+xml",
+        ".webp": "image/webp",
         ".data": "application/octet-stream",
     }
 

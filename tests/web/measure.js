@@ -58,16 +58,19 @@ async function launch() {
 
 // Navigation to the first frame drawn with all its art, in fresh contexts (nothing cached).
 async function firstFrame(browser, site, device, runs = 5) {
-  const times = [];
+  const times = [], marks = [];
   for (let i = 0; i < runs; ++i) {
     const ctx = await browser.newContext({ ...device, serviceWorkers: "block" });
     const page = await ctx.newPage();
     await page.goto(site.url + "?seed=1");
     await page.waitForFunction(() => window.__stats.firstFrame !== null, null, { timeout: 30000 });
-    times.push(await page.evaluate(() => window.__stats.firstFrame));
+    const s = await page.evaluate(() => window.__stats);
+    times.push(s.firstFrame);
+    marks.push([s.ready, s.started]);
     await ctx.close();
   }
-  return { median: median(times), all: times.map((t) => Math.round(t)) };
+  const at = (i) => Math.round(median(marks.map((m) => m[i])));
+  return { median: median(times), all: times.map((t) => Math.round(t)), ready: at(0), started: at(1) };
 }
 
 // The page's work per animation frame (game step and drawing commands) with its slowest frame,
@@ -159,7 +162,8 @@ async function scrubbingWash(browser, site, device, seconds = 4) {
   const total = Object.entries(result.sizes).filter(([k]) => !k.startsWith("of which")).reduce((n, [, v]) => n + v.gzip, 0);
   for (const [k, v] of Object.entries(result.sizes)) console.log(`${k}: ${kb(v.raw)} (${kb(v.gzip)} gzipped)`);
   console.log(`all, gzipped: ${kb(total)}`);
-  console.log(`first frame: phone ${result.firstFramePhone.median.toFixed(0)} ms ${JSON.stringify(result.firstFramePhone.all)}, tablet ${result.firstFrameTablet.median.toFixed(0)} ms ${JSON.stringify(result.firstFrameTablet.all)}`);
+  for (const [name, f] of [["phone", result.firstFramePhone], ["tablet", result.firstFrameTablet]])
+    console.log(`first frame, ${name}: ${f.median.toFixed(0)} ms ${JSON.stringify(f.all)} (module ready at ${f.ready} ms, game started at ${f.started} ms)`);
   for (const s of [...result.scenes, ...result.tablet.map((s) => ({ ...s, scene: s.scene + " (tablet)" }))])
     console.log(`scene ${s.scene}: ${s.items} items, work ${s.workMedian.toFixed(2)} ms (p95 ${s.workP95.toFixed(2)}, slowest ${s.workMax.toFixed(1)}), main thread ${s.mainThread.toFixed(2)} ms a frame, ${(s.redrawn * 100).toFixed(0)} % of the canvas drawn, ${s.fps.toFixed(1)} fps, ${(s.slowFrames * 100).toFixed(0)} % of frame intervals over 20 ms`);
 })().catch((e) => {

@@ -12,8 +12,10 @@ const TYPES = {
   ".data": "application/octet-stream",
   ".webmanifest": "application/manifest+json",
   ".png": "image/png",
+  ".webp": "image/webp",
   ".svg": "image/svg+xml",
   ".otf": "font/otf",
+  ".woff2": "font/woff2",
   ".script": "text/plain; charset=utf-8",
 };
 

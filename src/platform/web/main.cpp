@@ -121,7 +121,12 @@ EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
     return s.exit_code;
   }
   try {
-    s.game = std::make_unique<app::Game>(*parsed.options, &s.shots);
+    // Screenshots are only ever asked for by a script or the command line. Without them the game
+    // gets no renderer, which also spares the start a pass over every drawing: that check is for
+    // the desktop's rasteriser, and the page's accepts them all.
+    const app::Options& options = *parsed.options;
+    const bool shots = !options.script.empty() || !options.screenshots.empty();
+    s.game = std::make_unique<app::Game>(options, shots ? &s.shots : nullptr);
     s.game->world().url_opener = [](const std::string& url) { js_open_url(url.c_str()); };
     s.packer = std::make_unique<web::FramePacker>(s.game->content().root(), s.game->content().sprites());
     for (const auto& [name, def] : s.game->content().sounds().all()) s.clip_names.push_back(name);
