@@ -90,15 +90,25 @@
   // ------------------------------------------------------------------ the canvas
 
   // The canvas has one pixel per device pixel, so sprites are rasterised as crisp as the screen.
+  // Its size is read again only after something may have changed it: reading it makes the
+  // browser bring its layout up to date, which costs a frame with little else to do a good part.
+  let sizeStale = true;
+  window.addEventListener("resize", () => (sizeStale = true));
+  if (window.ResizeObserver) new ResizeObserver(() => (sizeStale = true)).observe(canvas);
   function fitCanvas() {
+    if (!sizeStale) return;
+    sizeStale = false;
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
     const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
+      shownSize = "";  // a resized canvas starts blank, even when it comes back to its old size
     }
   }
+  // So does one whose drawing was taken away (a browser short of memory may do that).
+  canvas.addEventListener("contextrestored", () => (shownSize = ""));
 
   const portrait = window.matchMedia("(orientation: portrait)");
   const upright = () => portrait.matches;
@@ -184,6 +194,40 @@
       cache.set(k, t);
     }
     return t;
+  }
+
+  // The art the scene may show soon (its objects' sprites, shown yet or not: foam that fades in,
+  // the next frame of an animation) is loaded and rasterised between frames, one bitmap at a
+  // time, so that it is there when first drawn instead of holding up that frame.
+  let aheadScene = null, aheadGeneration = null, aheadAsked = 0, ahead = [];
+  function prepareAhead() {
+    if (!running) return;
+    later(prepareAhead);
+    const scene = Module._bw_scene(), now = performance.now();
+    // Asked again on a new scene or screen scale, and now and then for objects made since.
+    if (scene !== aheadScene || generation !== aheadGeneration || (!ahead.length && now - aheadAsked > 1000)) {
+      aheadScene = scene;
+      aheadGeneration = generation;
+      aheadAsked = now;
+      ahead = [];
+      const ptr = Module._bw_upcoming();
+      if (ptr) {
+        const at = ptr >> 2, n = Module.HEAPF32[at];
+        const list = Module.HEAPF32.slice(at + 1, at + 1 + n * 3);
+        for (let i = 0; i < n; ++i) ahead.push([list[i * 3], list[i * 3 + 1], list[i * 3 + 2]]);
+      }
+    }
+    while (ahead.length) {
+      const [id, w, h] = ahead[0];
+      const s = sprite(id);
+      if (s.state === "new") loadSprite(id, s);
+      if (s.state === "loading") break;  // looked at again next time
+      ahead.shift();
+      if (s.state === "ready" && !s.rasters.has(w + "x" + h)) {
+        raster(s, w, h);
+        break;  // one bitmap between two frames
+      }
+    }
   }
 
   // A soft round white dot for particles without a sprite: solid core, smooth fall to the rim.
@@ -706,6 +750,7 @@
     if (stats.firstFrame === null) {
       stats.firstFrame = performance.now();
       later(renderClipsAhead);
+      later(prepareAhead);
     }
     return true;
   }

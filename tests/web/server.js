@@ -19,13 +19,17 @@ const TYPES = {
   ".script": "text/plain; charset=utf-8",
 };
 
+// Cross-origin isolated, so that the page's clock reads to a few microseconds instead of a
+// tenth of a millisecond: a frame's work is often less than that.
+const ISOLATED = { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" };
+
 function start(root) {
   const extra = new Map();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
     let name = decodeURIComponent(url.pathname);
     if (extra.has(name)) {
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "text/plain", "Cache-Control": "no-cache" });
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "text/plain", "Cache-Control": "no-cache", ...ISOLATED });
       res.end(extra.get(name));
       return;
     }
@@ -40,7 +44,7 @@ function start(root) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-cache" });
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-cache", ...ISOLATED });
       res.end(body);
     });
   });

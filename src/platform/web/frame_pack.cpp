@@ -150,4 +150,36 @@ const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& it
   return out_;
 }
 
+const std::vector<float>& FramePacker::upcoming(const eng::World& world) {
+  upcoming_.assign(1, 0);
+  if (raster_ppu_ <= 0) return upcoming_;
+  auto add = [&](const std::string& collection, const std::string& name, float w, float h) {
+    if (name.empty()) return;
+    const int id = lookup_sprite(collection, name);
+    if (!defs_[id]) return;
+    const PixelSize size = raster_size(*defs_[id], w, h, raster_ppu_, kMaxSide);
+    upcoming_.insert(upcoming_.end(), {static_cast<float>(id), static_cast<float>(size.w), static_cast<float>(size.h)});
+  };
+  for (const eng::Object* o : world.objects()) {
+    if (!o->active()) continue;
+    const eng::Vec2 ws = o->world_scale();
+    const float sx = std::fabs(ws.x), sy = std::fabs(ws.y);
+    if (o->sprite) {
+      const eng::Sprite& s = *o->sprite;
+      add(s.collection, s.name, s.width * sx, s.height * sy);
+      if (o->animation)
+        for (const std::string& frame : o->animation->frames)
+          if (const eng::SpriteDef* def = catalog_.find(s.collection, frame)) add(s.collection, frame, def->width * sx, def->height * sy);
+    }
+    if (o->image) add(o->image->collection, o->image->name, o->image->width * sx, o->image->height * sy);
+    if (o->particles) {
+      const eng::ParticleSettings& p = o->particles->settings;
+      add(p.collection, p.sprite, p.size, p.size);
+      if (p.end_size >= 0) add(p.collection, p.sprite, p.end_size, p.end_size);
+    }
+  }
+  upcoming_[0] = static_cast<float>((upcoming_.size() - 1) / 3);
+  return upcoming_;
+}
+
 }  // namespace web

@@ -8,6 +8,7 @@
 #include "engine/content.h"
 #include "engine/svg_library.h"
 #include "engine/draw.h"
+#include "engine/world.h"
 
 namespace web {
 
@@ -47,6 +48,9 @@ class FramePacker {
   // Packs a frame. now_seconds is the page's clock, for the settle delay after a resize.
   const std::vector<float>& pack(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                                  double now_seconds);
+  // The sprites the world's active objects may draw soon, shown yet or not (their sprite, image,
+  // animation frames and particles), as [count, then id, raster w, raster h for each].
+  const std::vector<float>& upcoming(const eng::World& world);
   // The SVG text of a sprite id with its colour substitutions (empty if it has no art).
   const std::string& svg(int sprite_id);
   // "collection/name" of a sprite id, for messages.
@@ -68,7 +72,7 @@ class FramePacker {
   std::vector<const eng::SpriteDef*> defs_;
   std::unordered_map<std::string, int> text_ids_;
   std::vector<std::string> texts_;
-  std::vector<float> out_;
+  std::vector<float> out_, upcoming_;
   std::vector<int> seen_, last_ids_;  // the sprite ids of the last frame's and this frame's sprites, in order
   int screen_w_ = 0, screen_h_ = 0;
   double size_changed_at_ = 0;

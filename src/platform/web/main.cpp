@@ -184,6 +184,13 @@ EMSCRIPTEN_KEEPALIVE const float* bw_draw(int w, int h, double now_seconds) {
   return s.packer->pack(s.game->draw_list(), camera, now_seconds).data();
 }
 
+// The sprites the scene may show soon, for the page to make ready between frames (frame_pack.h).
+EMSCRIPTEN_KEEPALIVE const float* bw_upcoming() {
+  Session& s = session();
+  if (!s.game) return nullptr;
+  return s.packer->upcoming(s.game->world()).data();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* bw_sprite_svg(int id) { return session().packer->svg(id).c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* bw_sprite_name(int id) {
   static std::string name;
