@@ -13,7 +13,7 @@
 #include "core/task_tools.h"
 #include "game_support.h"
 #include "input/collision_script.h"
-#include "scenes/wash2.h"
+#include "scenes/second_wash.h"
 #include "test_support.h"
 
 using testing_support::kFrame;
@@ -419,7 +419,7 @@ struct ScratchContent {
       if (fs::exists(real / part)) fs::create_symlink(real / part, dir / part);
     for (auto& e : fs::directory_iterator(real / "scenes"))
       if (e.path().filename().string().rfind("04-", 0) == 0) fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
-    fs::copy_file(scene3, dir / "scenes" / "03-story_end.json");
+    fs::copy_file(scene3, dir / "scenes" / "03-accident.json");
   }
   ~ScratchContent() { fs::remove_all(dir); }
 };

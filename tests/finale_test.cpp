@@ -7,8 +7,8 @@
 #include "app/app.h"
 #include "core/effects.h"
 #include "core/game_manager.h"
-#include "input/ddddddrag.h"
-#include "scenes/last_secne.h"
+#include "input/tyres_paint_tools.h"
+#include "scenes/school_run.h"
 #include "test_support.h"
 
 using testing_support::kFrame;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/effects.h"
-#include "input/dddddrag.h"
-#include "input/drag1.h"
+#include "input/mirror_tools.h"
+#include "input/wiring_tools.h"
 #include "game_support.h"
 
 using testing_support::play_script;

@@ -11,7 +11,7 @@
 #include "core/effects.h"
 #include "core/game_manager.h"
 #include "core/parental_gate.h"
-#include "scenes/main_menu.h"
+#include "scenes/title.h"
 
 namespace {
 

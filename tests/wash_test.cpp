@@ -6,7 +6,7 @@
 #include "core/effects.h"
 #include "core/task_tools.h"
 #include "game_support.h"
-#include "input/drag.h"
+#include "input/wash_tools.h"
 #include "test_support.h"
 
 using testing_support::kFrame;

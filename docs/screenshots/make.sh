@@ -27,25 +27,25 @@ shot 00-title 0 1 --screenshot "24:$work/shot.png"
 # The showroom with the free game's ads on: the banner strip and the small ad card.
 "$game" --headless --seed 1 --scene 1 --bus 1 --screenshot "4:$work/shot.png" >/dev/null 2>&1
 pngquant --force --quality 70-90 --speed 1 --output "$here/01-selection.png" "$work/shot.png"
-shot 02-story_start 2 1 --screenshot "1:$work/shot.png"
-shot 03-story_end 3 1 --screenshot "3.7:$work/shot.png"
+shot 02-setting_out 2 1 --screenshot "1:$work/shot.png"
+shot 03-accident 3 1 --screenshot "3.7:$work/shot.png"
 shot 04-wash 4 2 --script "$(script 'wait 0.5' 'tap #SapunchButtn' 'wait 1.2' 'drag Sapunch to Rect hold 4' \
   'wait 1.5' 'tap #pipeButtn' 'wait 1.2' 'press Pipe' 'move Rect' 'hold 1.5')"
-shot 05-repair 5 1 --script "$(script 'wait 0.5' 'tap #HammerButtn' 'wait 1.2' 'drag @Hammer to Rect' 'wait 3')"
-shot 06-wash2 6 3 --script "$(script 'wait 0.5' 'tap #SapunchButtn' 'wait 1.2' 'drag Sapunch to Rect hold 4' \
+shot 05-body_repair 5 1 --script "$(script 'wait 0.5' 'tap #HammerButtn' 'wait 1.2' 'drag @Hammer to Rect' 'wait 3')"
+shot 06-second_wash 6 3 --script "$(script 'wait 0.5' 'tap #SapunchButtn' 'wait 1.2' 'drag Sapunch to Rect hold 4' \
   'wait 1.5' 'tap #pipeButtn' 'wait 1.2' 'drag Pipe to Rect hold 4' 'wait 1.5' 'tap #WiperButtn' 'wait 1.2' \
   'drag Wiper to Rect hold 0.5' 'wait 1.5')"
-shot 07-inner 7 1 --script "$(script 'wait 0.5' 'tap #boxNbasketButtn' 'wait 1.2' 'drag Cann1 to Daba hold 0.1' \
+shot 07-interior 7 1 --script "$(script 'wait 0.5' 'tap #boxNbasketButtn' 'wait 1.2' 'drag Cann1 to Daba hold 0.1' \
   'wait 0.1' 'drag Apple1 to Basket hold 0.1' 'wait 0.1' 'press apple2' 'move 0.2 -1.2 0.3')"
 shot 08-wiring 8 1 --script "$(script 'wait 0.5' 'drag Rect1 to Rect2' 'drag Rect3 to Rect4' 'press Rect5' \
   'move -0.5 -0.3 0.3')"
 # The cleaner wiping away the glue's blobs round the new mirror.
 shot 09-mirror 9 2 --script "$(script 'wait 0.5' 'tap #CutterButtn' 'wait 1.2' 'drag @Cutter to Rect' 'wait 7' \
   'tap #GlueButtn' 'wait 1.2' 'drag @Glue to Rect' 'wait 6' 'tap #CleanerButtn' 'wait 1.2' 'drag @Cleaner to Rect' 'wait 2.5')"
-shot 10-color_n_tyres 10 1 --script "$(script 'wait 0.5' 'tap #CleanButtn' 'wait 1.2' 'drag Cleaner to Rect' \
+shot 10-tyres_paint 10 1 --script "$(script 'wait 0.5' 'tap #CleanButtn' 'wait 1.2' 'drag Cleaner to Rect' \
   'wait 9' 'tap #Wipper' 'wait 4' 'tap #Tyreebttn' 'wait 1.2' 'tap #Tyree6' 'wait 1.2' 'tap #Colorrbttn' 'wait 1.2')"
-shot 11-second_last_secne 11 2 --color 5 --tyre 4 --screenshot "2:$work/shot.png"
-shot 12-last_secne 12 3 --color 6 --tyre 7 --screenshot "6.6:$work/shot.png"
+shot 11-drive_out 11 2 --color 5 --tyre 4 --screenshot "2:$work/shot.png"
+shot 12-school_run 12 3 --color 6 --tyre 7 --screenshot "6.6:$work/shot.png"
 
 # The parental gate over the title, at a phone, a tablet and a desktop shape.
 for shape in "phone 1560 720" "tablet 1024 768" "desktop 1280 720"; do

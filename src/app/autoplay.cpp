@@ -8,8 +8,8 @@
 
 #include "core/game_manager.h"
 #include "input/collision_script.h"
-#include "input/ddddrag.h"
-#include "input/drag1.h"
+#include "input/interior_tools.h"
+#include "input/wiring_tools.h"
 
 namespace app {
 

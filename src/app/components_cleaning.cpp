@@ -1,11 +1,11 @@
 // Component types of the cleaning scenes and of the accident.
 #include "app.h"
 #include "input/collision_script.h"
-#include "input/dddrag.h"
-#include "input/ddddrag.h"
-#include "scenes/inner.h"
-#include "scenes/story_end.h"
-#include "scenes/wash2.h"
+#include "input/second_wash_tools.h"
+#include "input/interior_tools.h"
+#include "scenes/interior.h"
+#include "scenes/accident.h"
+#include "scenes/second_wash.h"
 
 namespace app {
 

@@ -1,10 +1,10 @@
 // Component types of the finale scenes.
 #include "app.h"
-#include "input/ddddddrag.h"
+#include "input/tyres_paint_tools.h"
 #include "scenes/chosen_bus.h"
-#include "scenes/color_n_tyres.h"
-#include "scenes/last_secne.h"
-#include "scenes/second_last_secne.h"
+#include "scenes/tyres_paint.h"
+#include "scenes/school_run.h"
+#include "scenes/drive_out.h"
 
 namespace app {
 

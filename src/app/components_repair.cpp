@@ -1,11 +1,11 @@
 // Component types of the repair scenes.
 #include "app.h"
-#include "input/ddrag.h"
-#include "input/dddddrag.h"
-#include "input/drag1.h"
-#include "scenes/repair1.h"
-#include "scenes/repair2.h"
-#include "scenes/wire_scene.h"
+#include "input/body_repair_tools.h"
+#include "input/mirror_tools.h"
+#include "input/wiring_tools.h"
+#include "scenes/body_repair.h"
+#include "scenes/mirror.h"
+#include "scenes/wiring.h"
 
 namespace app {
 

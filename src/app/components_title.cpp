@@ -1,8 +1,8 @@
 // Component types of the title scenes.
 #include "app.h"
-#include "scenes/main_menu.h"
+#include "scenes/title.h"
 #include "scenes/selection.h"
-#include "scenes/story_start.h"
+#include "scenes/setting_out.h"
 
 namespace app {
 

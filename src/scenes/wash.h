@@ -2,7 +2,7 @@
 // the dirt. Progress lives in the alphas of the foam layer and the dirt sprites.
 #pragma once
 #include "core/task_scene.h"
-#include "input/drag.h"
+#include "input/wash_tools.h"
 
 namespace game {
 

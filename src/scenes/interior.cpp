@@ -1,4 +1,4 @@
-#include "inner.h"
+#include "interior.h"
 
 #include "ad_calls.h"
 

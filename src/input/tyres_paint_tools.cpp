@@ -1,4 +1,4 @@
-#include "ddddddrag.h"
+#include "tyres_paint_tools.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "wash2.h"
+#include "second_wash.h"
 
 #include "ad_calls.h"
 

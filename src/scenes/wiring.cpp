@@ -1,6 +1,6 @@
-#include "wire_scene.h"
+#include "wiring.h"
 
-#include "input/drag1.h"
+#include "input/wiring_tools.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "core/task_scene.h"
-#include "input/ddrag.h"
+#include "input/body_repair_tools.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "color_n_tyres.h"
+#include "tyres_paint.h"
 
 #include "ad_calls.h"
 

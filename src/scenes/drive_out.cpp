@@ -1,7 +1,7 @@
-#include "second_last_secne.h"
+#include "drive_out.h"
 
 #include "ad_calls.h"
-#include "color_n_tyres.h"
+#include "tyres_paint.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "story_start.h"
+#include "setting_out.h"
 
 #include "ad_calls.h"
 

@@ -1,4 +1,4 @@
-#include "story_end.h"
+#include "accident.h"
 
 #include "ad_calls.h"
 

@@ -1,4 +1,4 @@
-#include "drag.h"
+#include "wash_tools.h"
 
 #include "core/game_manager.h"
 #include "engine/fields.h"

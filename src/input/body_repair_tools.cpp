@@ -1,4 +1,4 @@
-#include "ddrag.h"
+#include "body_repair_tools.h"
 
 namespace game {
 

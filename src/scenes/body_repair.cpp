@@ -1,4 +1,4 @@
-#include "repair1.h"
+#include "body_repair.h"
 
 #include "ad_calls.h"
 

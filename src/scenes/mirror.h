@@ -4,7 +4,7 @@
 // which the cleaner wipes away one by one while the mirror's shine comes up.
 #pragma once
 #include "core/task_scene.h"
-#include "input/dddddrag.h"
+#include "input/mirror_tools.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "drag1.h"
+#include "wiring_tools.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "repair2.h"
+#include "mirror.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // they threw up, and then the player picks tyres and paint from two menus as often as they like.
 #pragma once
 #include "core/task_scene.h"
-#include "input/ddddddrag.h"
+#include "input/tyres_paint_tools.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/task_scene.h"
-#include "input/dddrag.h"
+#include "input/second_wash_tools.h"
 
 namespace game {
 

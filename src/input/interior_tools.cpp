@@ -1,4 +1,4 @@
-#include "ddddrag.h"
+#include "interior_tools.h"
 
 #include "core/game_manager.h"
 

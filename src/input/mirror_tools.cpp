@@ -1,4 +1,4 @@
-#include "dddddrag.h"
+#include "mirror_tools.h"
 
 #include "core/game_manager.h"
 

@@ -1,7 +1,7 @@
-#include "last_secne.h"
+#include "school_run.h"
 
 #include "ad_calls.h"
-#include "color_n_tyres.h"
+#include "tyres_paint.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "dddrag.h"
+#include "second_wash_tools.h"
 
 #include "core/game_manager.h"
 

@@ -1,4 +1,4 @@
-#include "main_menu.h"
+#include "title.h"
 
 #include "ad_calls.h"
 #include "core/effects.h"

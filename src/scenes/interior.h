@@ -4,7 +4,7 @@
 // Sorting and wiping are finished by the contact reactions, which count in the game state.
 #pragma once
 #include "core/task_scene.h"
-#include "input/ddddrag.h"
+#include "input/interior_tools.h"
 
 namespace game {
 
