@@ -1,3 +1,4 @@
+// DDrag: the drag controller of content/scenes/05-body_repair.json (see body_repair_tools.h).
 #include "body_repair_tools.h"
 
 namespace game {

@@ -1,3 +1,4 @@
+// DDrag: the drag controller of content/scenes/05-body_repair.json.
 // The body repair's drag controller: a tool dragged onto the bus, or the loose body panel
 // dragged to the scrap crate, hands its work over to the scene as soon as it arrives.
 #pragma once

@@ -1,3 +1,4 @@
+// DDDDrag: the drag controller of content/scenes/07-interior.json (see interior_tools.h).
 #include "interior_tools.h"
 
 #include "core/game_manager.h"

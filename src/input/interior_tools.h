@@ -1,3 +1,4 @@
+// DDDDrag: the drag controller of content/scenes/07-interior.json.
 // The interior clean-up's drag controller. The loose items and the cloth only need carrying:
 // their work is done by the contact reactions. The cleaner fades the dust while it is over it.
 #pragma once

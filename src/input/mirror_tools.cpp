@@ -1,3 +1,4 @@
+// DDDDDrag: the drag controller of content/scenes/09-mirror.json (see mirror_tools.h).
 #include "mirror_tools.h"
 
 #include "core/game_manager.h"

@@ -1,3 +1,4 @@
+// DDDDDrag: the drag controller of content/scenes/09-mirror.json.
 // The mirror repair's drag controller: the cutter, the glue and the cleaner each start their
 // work by themselves once they reach the work area over the bus.
 #pragma once

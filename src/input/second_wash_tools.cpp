@@ -1,3 +1,4 @@
+// DDDrag: the drag controller of content/scenes/06-second_wash.json (see second_wash_tools.h).
 #include "second_wash_tools.h"
 
 #include "core/game_manager.h"

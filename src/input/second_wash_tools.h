@@ -1,3 +1,4 @@
+// DDDrag: the drag controller of content/scenes/06-second_wash.json.
 // The second wash's drag controller: soap foams the chosen bus, water rinses it, and the wiper
 // only has to reach the bus to start its own stroke.
 #pragma once

@@ -1,3 +1,4 @@
+// DDDDDDrag: the drag controller of content/scenes/10-tyres_paint.json (see tyres_paint_tools.h).
 #include "tyres_paint_tools.h"
 
 namespace game {

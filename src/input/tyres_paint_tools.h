@@ -1,3 +1,4 @@
+// DDDDDDrag: the drag controller of content/scenes/10-tyres_paint.json.
 // The tyre bay's drag controller: the tyre cleaner only has to reach the bus; from then on it
 // scrubs by itself.
 #pragma once

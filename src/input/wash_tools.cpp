@@ -1,3 +1,4 @@
+// Drag: the drag controller of content/scenes/04-wash.json (see wash_tools.h).
 #include "wash_tools.h"
 
 #include "core/game_manager.h"

@@ -1,3 +1,4 @@
+// Drag: the drag controller of content/scenes/04-wash.json.
 // The exterior wash's drag controller: soap foams the bus, water rinses it, the cloth wipes it.
 #pragma once
 #include "tool_drag.h"

@@ -1,3 +1,4 @@
+// Drag1: the drag controller of content/scenes/08-wiring.json (see wiring_tools.h).
 #include "wiring_tools.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Drag1: the drag controller of content/scenes/08-wiring.json.
 // The wiring scene's drag controller, on every loose wire end and on the board frame.
 //
 // A wire is picked up by pressing inside its loose end's drawing, and connected when the

@@ -1,3 +1,4 @@
+// StoryEnd: the scene controller of content/scenes/03-accident.json (see accident.h).
 #include "accident.h"
 
 #include "ad_calls.h"

@@ -1,3 +1,4 @@
+// StoryEnd: the scene controller of content/scenes/03-accident.json.
 // Scene 3, the accident: the chosen bus and a truck drive towards each other and collide. The
 // crash itself (dust, cracks, the bus stopping) is the bus's contact reaction; this controller
 // only starts the drives and the sounds, and the truck's arrival ends the scene.

@@ -1,3 +1,4 @@
+// Repair1: the scene controller of content/scenes/05-body_repair.json (see body_repair.h).
 #include "body_repair.h"
 
 #include "ad_calls.h"

@@ -1,3 +1,4 @@
+// Repair1: the scene controller of content/scenes/05-body_repair.json.
 // Scene 5, the body repair: the hammer knocks out the dents, the drill takes out a crack, the
 // nut tool works four nuts loose, and the loose body panel is dragged to the scrap crate.
 //

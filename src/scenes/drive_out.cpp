@@ -1,3 +1,4 @@
+// SecondLastSecne: the scene controller of content/scenes/11-drive_out.json (see drive_out.h).
 #include "drive_out.h"
 
 #include "ad_calls.h"

@@ -1,3 +1,4 @@
+// SecondLastSecne: the scene controller of content/scenes/11-drive_out.json.
 // Scene 11, the drive-out: the repaired bus, in the paint and tyres chosen in the tyre bay, waits
 // a second and rolls slowly out of the picture; the school run follows when it has gone.
 #pragma once

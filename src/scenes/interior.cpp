@@ -1,3 +1,4 @@
+// Inner: the scene controller of content/scenes/07-interior.json (see interior.h).
 #include "interior.h"
 
 #include "ad_calls.h"

@@ -1,3 +1,4 @@
+// Inner: the scene controller of content/scenes/07-interior.json.
 // Scene 7, inside the bus: sort the loose things into the basket and the box, wipe the stains
 // with the cloth, spray the dusty window clean, then tap the three cracked mirrors in turn.
 //

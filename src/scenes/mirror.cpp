@@ -1,3 +1,4 @@
+// Repair2: the scene controller of content/scenes/09-mirror.json (see mirror.h).
 #include "mirror.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Repair2: the scene controller of content/scenes/09-mirror.json.
 // Scene 9, the mirror repair: the cutter cuts the broken mirror free and it slides away, the
 // glue sets the new one, the cleaner polishes it. Each tool, once it reaches the bus, follows
 // its path over the chosen bus's mirror by itself. The glue leaves blobs round the new mirror,

@@ -1,3 +1,4 @@
+// LastSecne: the scene controller of content/scenes/12-school_run.json (see school_run.h).
 #include "school_run.h"
 
 #include "ad_calls.h"

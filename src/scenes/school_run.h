@@ -1,3 +1,4 @@
+// LastSecne: the scene controller of content/scenes/12-school_run.json.
 // Scene 12, the school run: the repaired bus brings the replay and home buttons to the school
 // stop, leaves them there and then loops through the stop for ever while the children board.
 #pragma once

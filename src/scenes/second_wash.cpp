@@ -1,3 +1,4 @@
+// Wash2: the scene controller of content/scenes/06-second_wash.json (see second_wash.h).
 #include "second_wash.h"
 
 #include "ad_calls.h"

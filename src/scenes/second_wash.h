@@ -1,3 +1,4 @@
+// Wash2: the scene controller of content/scenes/06-second_wash.json.
 // Scene 6, the second wash: soap foams the chosen bus, the water pipe rinses it, and the wiper,
 // once it touches the bus, wipes it by itself and takes the last cracks and dust with it.
 #pragma once

@@ -1,3 +1,4 @@
+// selectionsecne: the scene controller of content/scenes/01-selection.json (see selection.h).
 #include "selection.h"
 
 #include "ad_calls.h"

@@ -1,3 +1,4 @@
+// selectionsecne: the scene controller of content/scenes/01-selection.json.
 // Scene 1, bus selection: three buses on one row, two arrows slide the row by one bus with
 // spinning wheels; the bus in view is the chosen bus at once.
 #pragma once

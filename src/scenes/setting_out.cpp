@@ -1,3 +1,4 @@
+// StoryStart: the scene controller of content/scenes/02-setting_out.json (see setting_out.h).
 #include "setting_out.h"
 
 #include "ad_calls.h"

@@ -1,3 +1,4 @@
+// StoryStart: the scene controller of content/scenes/02-setting_out.json.
 // Scene 2, setting out: the chosen bus waits a moment and drives off along the street while a
 // truck is heard; the accident scene follows when it has crossed.
 #pragma once

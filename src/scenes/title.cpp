@@ -1,3 +1,4 @@
+// MainMenu: the scene controller of content/scenes/00-title.json (see title.h).
 #include "title.h"
 
 #include "ad_calls.h"

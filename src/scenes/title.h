@@ -1,3 +1,4 @@
+// MainMenu: the scene controller of content/scenes/00-title.json.
 // Scene 0, the title: an animated intro of about 23 s builds the picture piece by piece, ending
 // with the play button; two small buttons ask for the store pages (behind the parental gate),
 // and two more are the parents' switches for the music and the sound effects.

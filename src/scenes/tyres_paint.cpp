@@ -1,3 +1,4 @@
+// ColorNTyres: the scene controller of content/scenes/10-tyres_paint.json (see tyres_paint.h).
 #include "tyres_paint.h"
 
 #include "ad_calls.h"

@@ -1,3 +1,4 @@
+// ColorNTyres: the scene controller of content/scenes/10-tyres_paint.json.
 // Scene 10, the tyre bay: the cleaner scrubs both tyres by itself, the wiper sweeps off the dust
 // they threw up, and then the player picks tyres and paint from two menus as often as they like.
 #pragma once

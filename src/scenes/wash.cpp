@@ -1,3 +1,4 @@
+// Wash: the scene controller of content/scenes/04-wash.json (see wash.h).
 #include "wash.h"
 
 #include "ad_calls.h"

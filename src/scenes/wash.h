@@ -1,3 +1,4 @@
+// Wash: the scene controller of content/scenes/04-wash.json.
 // Scene 4, the exterior wash: soap foams the bus, the water pipe rinses it, the cloth wipes off
 // the dirt. Progress lives in the alphas of the foam layer and the dirt sprites.
 #pragma once

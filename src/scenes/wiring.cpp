@@ -1,3 +1,4 @@
+// WireScene: the scene controller of content/scenes/08-wiring.json (see wiring.h).
 #include "wiring.h"
 
 #include "input/wiring_tools.h"

@@ -1,3 +1,4 @@
+// WireScene: the scene controller of content/scenes/08-wiring.json.
 // Scene 8, the wiring: four broken wires, each mended by dragging its loose end to its own
 // target. The loose ends do all the matching (Drag1); this controller clears the connections
 // when the scene starts and brings the Next/Back panel once all four are mended.
