@@ -1,51 +1,114 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Puts the browser version's page together around the built game module.
 
-    tools/web_site.py SOURCE_DIR SITE_DIR
+    tools/web_site.py SOURCE_DIR LINK_DIR SITE_DIR
 
-Run by the web build (CMake) once busworkshop.js/.wasm/.data are in SITE_DIR: copies the page,
-its manifest and the game's rounded font, draws the app icons (the yellow bus on a sky-blue
-tile) and writes the service worker with the list of every file it keeps for offline play.
+Run by the web build (CMake) once busworkshop.js/.wasm/.data are linked in LINK_DIR: copies the
+module into SITE_DIR with its script shrunk, adds the page and its manifest, the game's rounded
+font cut down to the letters the game draws, the app icons (the yellow bus on a sky-blue tile)
+and the service worker with the list of every file it keeps for offline play. Run with Debian's
+own python3, which has fontTools.
 """
 import base64
+import glob
 import hashlib
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
 
 FONT = pathlib.Path("/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf")
 
+# The scripts with neither comments nor long local names (Debian's terser); web/ keeps them readable.
+MINIFY = """
+const fs = require("fs");
+const [from, to] = process.argv.slice(2);
+require("terser").minify(fs.readFileSync(from, "utf8"), { compress: true, mangle: true }).then(
+  (r) => fs.writeFileSync(to, r.code),
+  (e) => { console.error("web build: cannot shrink " + from + ": " + e.message); process.exit(1); });
+"""
 
-def copy_page(src: pathlib.Path, site: pathlib.Path) -> None:
-    for name in ("index.html", "game.js", "manifest.webmanifest"):
+
+def minify(source: pathlib.Path, target: pathlib.Path, work: pathlib.Path) -> None:
+    """Minifies source into target unless target was made from the same source."""
+    made_from = work / "shrunk" / target.name
+    if target.exists() and made_from.exists() and made_from.read_bytes() == source.read_bytes():
+        return
+    text = source.read_bytes()
+    subprocess.run(["node", "-", str(source), str(target)], input=MINIFY.encode(), check=True,
+                   env={"NODE_PATH": "/usr/share/nodejs", "PATH": "/usr/bin:/bin"})
+    made_from.parent.mkdir(parents=True, exist_ok=True)
+    made_from.write_bytes(text)
+
+
+def copy_module(link: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
+    for name in ("busworkshop.wasm", "busworkshop.data"):
+        shutil.copy2(link / name, site / name)
+    minify(link / "busworkshop.js", site / "busworkshop.js", work)
+
+
+def copy_page(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
+    for name in ("index.html", "manifest.webmanifest"):
         shutil.copyfile(src / "web" / name, site / name)
-    (site / "fonts").mkdir(exist_ok=True)
-    shutil.copyfile(FONT, site / "fonts" / FONT.name)
+    minify(src / "web" / "game.js", site / "game.js", work)
+
+
+def letters(src: pathlib.Path) -> str:
+    """Printable ASCII and whatever else the content, the code and the page hold, written out or
+    as \\u escapes (the gate's times sign), as a unicode range list."""
+    chars = {chr(c) for c in range(0x20, 0x7f)}
+    names = glob.glob(str(src / "content/**/*.json"), recursive=True)
+    names += glob.glob(str(src / "src/**/*.[ch]*"), recursive=True) + [str(src / "web/index.html")]
+    for name in names:
+        text = open(name, encoding="utf-8").read()
+        chars |= {c for c in text if ord(c) > 0x7e}
+        chars |= {chr(int(h, 16)) for pair in re.findall(r"\\u([0-9a-fA-F]{4})|\\U([0-9a-fA-F]{8})", text)
+                  for h in pair if h}
+    return ",".join("U+%04X" % ord(c) for c in sorted(chars) if ord(c) > 0x1f)
+
+
+def cut_font(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
+    fonts = site / "fonts"
+    fonts.mkdir(exist_ok=True)
+    target = fonts / "ComicNeue-Bold.woff2"
+    wanted = letters(src)
+    made_for = work / "font-letters"
+    if target.exists() and made_for.exists() and made_for.read_text() == wanted:
+        return
+    subprocess.run(["/usr/bin/python3", "-m", "fontTools.subset", str(FONT), "--unicodes=" + wanted,
+                    "--flavor=woff2", "--output-file=" + str(target)], check=True)
+    made_for.write_text(wanted)
 
 
 def data_url(svg: pathlib.Path) -> str:
     return "data:image/svg+xml;base64," + base64.b64encode(svg.read_bytes()).decode()
 
 
-def draw_icons(src: pathlib.Path, site: pathlib.Path) -> None:
+def draw_icons(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
     # The art goes in as data: the rasteriser reads no files beside the drawing it is given.
     icon = (src / "web" / "icon.svg").read_text()
     icon = icon.replace("BUS_ART", data_url(src / "content/art/buses/bus1.svg"))
     icon = icon.replace("TYRE_ART", data_url(src / "content/art/buses/tyre.svg"))
-    made = site.parent / "icon.svg"
+    made = work / "icon.svg"
     icons = site / "icons"
     icons.mkdir(exist_ok=True)
-    sizes = (192, 512)
-    if made.exists() and made.read_text() == icon and all((icons / f"icon-{n}.png").exists() for n in sizes):
+    small, large = icons / "icon-192.png", icons / "icon-512.webp"
+    if made.exists() and made.read_text() == icon and small.exists() and large.exists():
         return
     made.write_text(icon)
-    for n in sizes:
-        subprocess.run(["rsvg-convert", "-w", str(n), "-h", str(n), str(made), "-o", str(icons / f"icon-{n}.png")],
+    for n in (192, 512):
+        subprocess.run(["rsvg-convert", "-w", str(n), "-h", str(n), str(made), "-o", str(work / f"icon-{n}.png")],
                        check=True)
+    # The same pixels packed tighter: the small one (also the page's icon) as PNG, which every
+    # browser and home screen takes; the large one, which only the app manifest names, as lossless WebP.
+    subprocess.run(["zopflipng", "-y", "-m", str(work / "icon-192.png"), str(small)], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cwebp", "-quiet", "-lossless", "-exact", "-z", "9", str(work / "icon-512.png"), "-o", str(large)],
+                   check=True)
 
 
-def write_service_worker(src: pathlib.Path, site: pathlib.Path) -> None:
+def write_service_worker(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
     # The cache is named after the files' contents, so a new build replaces the old cache on the
     # next visit.
     assets = sorted(p.relative_to(site).as_posix() for p in site.rglob("*")
@@ -56,15 +119,23 @@ def write_service_worker(src: pathlib.Path, site: pathlib.Path) -> None:
     listing = "\n".join(f'  "{name}",' for name in assets)
     text = (src / "web" / "sw.js").read_text()
     text = text.replace("__VERSION__", digest.hexdigest()[:16]).replace("/*__ASSETS__*/", "\n" + listing + "\n")
-    (site / "sw.js").write_text(text)
+    plain = work / "sw.js"
+    plain.write_text(text)
+    minify(plain, site / "sw.js", work)
 
 
 def main() -> None:
-    src, site = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    src, link, site = (pathlib.Path(a) for a in sys.argv[1:4])
+    work = site.parent / "page"
     site.mkdir(parents=True, exist_ok=True)
-    copy_page(src, site)
-    draw_icons(src, site)
-    write_service_worker(src, site)
+    work.mkdir(parents=True, exist_ok=True)
+    for stale in (site / "fonts" / "ComicNeue-Bold.otf", site / "icons" / "icon-512.png"):
+        stale.unlink(missing_ok=True)
+    copy_module(link, site, work)
+    copy_page(src, site, work)
+    cut_font(src, site, work)
+    draw_icons(src, site, work)
+    write_service_worker(src, site, work)
 
 
 if __name__ == "__main__":
