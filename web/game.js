@@ -203,6 +203,7 @@
   function prepareAhead() {
     if (!running) return;
     later(prepareAhead);
+    layerCanvas(true);
     const scene = Module._bw_scene(), now = performance.now();
     // Asked again on a new scene or screen scale, and now and then for objects made since.
     if (scene !== aheadScene || generation !== aheadGeneration || (!ahead.length && now - aheadAsked > 1000)) {
@@ -453,7 +454,7 @@
   let shownSize = "";
   let tiles = null;     // the canvas's tiles to draw again this frame
   // The layer: the picture of the items of orders below `order`, its first `built` tile rows drawn.
-  const under = { canvas: null, ctx: null, order: null, built: 0, tiles: null };
+  const under = { canvas: null, ctx: null, order: null, built: 0, tiles: null, warm: false };
   const changedArea = new Map();  // order -> canvas pixels of its items' changes since the last choice
   let framesSinceChoice = 0;
 
@@ -649,6 +650,21 @@
     framesSinceChoice = 0;
   }
 
+  // The layer's canvas at the canvas's size. A canvas gets its pixels when first drawn on, which
+  // at this size takes several milliseconds: warm() has that happen between frames.
+  function layerCanvas(warm) {
+    const w = canvas.width, h = canvas.height;
+    if (!under.canvas) {
+      under.canvas = makeCanvas(w, h);
+      under.ctx = under.canvas.getContext("2d", { alpha: false });
+    } else if (under.canvas.width !== w || under.canvas.height !== h) {
+      under.canvas.width = w;
+      under.canvas.height = h;
+    } else if (!warm || under.warm) return;
+    under.warm = warm;
+    if (warm) under.ctx.getImageData(0, 0, 1, 1);
+  }
+
   function paint(list) {
     const w = canvas.width, h = canvas.height, size = w + "x" + h;
     if (list[1] !== generation || size !== shownSize) {
@@ -674,13 +690,7 @@
     const ready = layered && prev && under.built >= tiles.rows;  // the layer shows prev[0, pk) whole
     tiles.clear();
     if (layered) {
-      if (!under.canvas) {
-        under.canvas = makeCanvas(w, h);
-        under.ctx = under.canvas.getContext("2d", { alpha: false });
-      } else if (under.canvas.width !== w || under.canvas.height !== h) {
-        under.canvas.width = w;
-        under.canvas.height = h;
-      }
+      layerCanvas();
       const u = under.tiles;
       u.clear();
       if (!prev) under.built = 0;
@@ -688,6 +698,9 @@
       if (ready) tiles.add(u);
       else u.markRows(under.built, (under.built = Math.min(tiles.rows, under.built + BAND_ROWS)));
       if (u.marked) redraw(under.ctx, u, under.built, cur, 0, k, null);
+      // The canvas records what is drawn on it and rasterises it when it is next read: read a
+      // pixel so that a band of a new layer is drawn now, not all bands at once when first used.
+      if (!ready && u.marked) under.ctx.getImageData(0, 0, 1, 1);
     }
     if (prev) {
       if (ready) markChanges(prev, pk, pn, cur, k, n, tiles, true);

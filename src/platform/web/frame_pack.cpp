@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 namespace web {
 
@@ -36,7 +35,7 @@ PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, f
 }
 
 FramePacker::FramePacker(std::string content_root, const eng::SpriteCatalog& catalog)
-    : catalog_(catalog), svgs_(std::move(content_root), catalog) {}
+    : catalog_(catalog), root_(std::move(content_root)) {}
 
 int FramePacker::sprite_id(const std::string& collection, const std::string& name) {
   // Most items draw the sprite the item at their place drew last frame: compared, not hashed.
@@ -72,10 +71,38 @@ int FramePacker::text_id(const std::string& text) {
   return id;
 }
 
+namespace {
+
+// A whole file in one read; empty when it cannot be read. Copied through an iostream's buffer,
+// as the engine's reader does, this build crosses into JavaScript for every few characters (its
+// exception-catching wrappers) and a drawing took milliseconds, in the frame that first shows it.
+std::string read_whole(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[16384];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+}  // namespace
+
 const std::string& FramePacker::svg(int id) {
   static const std::string none;
   if (id < 0 || id >= static_cast<int>(sprites_.size())) return none;
-  return svgs_.svg(sprites_[id].first, sprites_[id].second);
+  if (auto it = texts_by_id_.find(id); it != texts_by_id_.end()) return it->second;
+  std::string text;
+  if (const eng::SpriteDef* def = defs_[id]) {
+    auto file = files_.find(def->svg);
+    if (file == files_.end()) {
+      file = files_.emplace(def->svg, read_whole(root_ + "/" + def->svg)).first;
+      art_bytes_ += file->second.size();
+    }
+    text = eng::substitute_colours(file->second, def->colours);
+  }
+  art_bytes_ += text.size();
+  return texts_by_id_.emplace(id, std::move(text)).first->second;
 }
 
 std::string FramePacker::sprite_name(int id) const {

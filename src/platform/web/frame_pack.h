@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/content.h"
-#include "engine/svg_library.h"
 #include "engine/draw.h"
 #include "engine/world.h"
 
@@ -57,7 +56,7 @@ class FramePacker {
   std::string sprite_name(int sprite_id) const;
   const std::string& text(int text_id) const { return texts_.at(text_id); }
   // Bytes of drawing text kept for the sprites drawn so far.
-  size_t art_bytes() const { return svgs_.bytes(); }
+  size_t art_bytes() const { return art_bytes_; }
 
  private:
   int sprite_id(const std::string& collection, const std::string& name);
@@ -66,7 +65,12 @@ class FramePacker {
   void follow_screen(const eng::Camera& camera, double now);
 
   const eng::SpriteCatalog& catalog_;
-  eng::SvgLibrary svgs_;
+  std::string root_;
+  // Drawing texts, painted variants applied, as the engine's SvgLibrary keeps them, but read in
+  // one piece (see svg()): by sprite id, and the raw files shared by variants.
+  std::unordered_map<int, std::string> texts_by_id_;
+  std::unordered_map<std::string, std::string> files_;
+  size_t art_bytes_ = 0;
   std::unordered_map<std::string, int> sprite_ids_;
   std::vector<std::pair<std::string, std::string>> sprites_;  // id -> collection, name
   std::vector<const eng::SpriteDef*> defs_;
