@@ -140,9 +140,10 @@
       console.error("busworkshop: cannot draw the sprite " + name() + ": it has no drawing");
       return;
     }
-    const url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+    // A data address rather than a blob's: a blob is registered with the browser's other
+    // process first, which took a millisecond or more per drawing in the frame that needed it.
     const image = new Image();
-    image.src = url;
+    image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
     image
       .decode()
       .then(() => {
@@ -152,8 +153,7 @@
       .catch(() => {
         s.state = "failed";
         console.error("busworkshop: cannot draw the sprite " + name());
-      })
-      .finally(() => URL.revokeObjectURL(url));
+      });
   }
 
   function makeCanvas(w, h) {
@@ -651,7 +651,8 @@
   }
 
   // The layer's canvas at the canvas's size. A canvas gets its pixels when first drawn on, which
-  // at this size takes several milliseconds: warm() has that happen between frames.
+  // at this size takes several milliseconds: with `warm` (between frames) a pixel is drawn and
+  // read, while no band of a layer is there to spoil (the first band draws that pixel again).
   function layerCanvas(warm) {
     const w = canvas.width, h = canvas.height;
     if (!under.canvas) {
@@ -661,8 +662,12 @@
       under.canvas.width = w;
       under.canvas.height = h;
     } else if (!warm || under.warm) return;
-    under.warm = warm;
-    if (warm) under.ctx.getImageData(0, 0, 1, 1);
+    under.warm = false;
+    if (!warm || under.built) return;
+    under.ctx.fillStyle = SKY;
+    under.ctx.fillRect(0, 0, 1, 1);
+    under.ctx.getImageData(0, 0, 1, 1);
+    under.warm = true;
   }
 
   function paint(list) {
