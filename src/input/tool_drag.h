@@ -71,7 +71,7 @@ class ToolDrag : public eng::Component {
   void pointer_up() override {
     if (!std::exchange(held_, false)) return;
     world().set_cursor_visible(true);
-    object().set_world_position({setPosOnUP.x, setPosOnUP.y, 0});
+    object().set_world_position(release_position());
     // Every listed tool that still exists pulses again, not only the one let go.
     if (TaskTools* t = tools())
       for (const std::string& name : tool_list())
@@ -91,6 +91,8 @@ class ToolDrag : public eng::Component {
     return false;
   }
   virtual bool moves(const eng::Object&) const { return true; }
+  // Where a released object goes: back to where it was pressed, at depth 0.
+  virtual eng::Vec3 release_position() const { return {setPosOnUP.x, setPosOnUP.y, 0}; }
   virtual void on_press(eng::Vec3 /*pointer*/) {}
   virtual void on_drag(eng::Vec3 /*pointer*/, eng::Vec3 /*object*/) {}
   virtual void on_release() {}

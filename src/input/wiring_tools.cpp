@@ -52,6 +52,11 @@ void Drag1::seat_in_socket(const Wire& w) {
   object().set_world_position({at.x, at.y, object().world_position().z});
 }
 
+eng::Vec3 Drag1::release_position() const {
+  if (connected()) return {object().world_position().x, object().world_position().y, 0};
+  return ToolDrag::release_position();
+}
+
 bool Drag1::pointer_inside(const char* name, eng::Vec3 p) const {
   eng::Object* o = find(name);
   if (!o) return false;
@@ -73,7 +78,7 @@ void Drag1::stop_sound() {
 
 void Drag1::mend(const Wire& w) {
   hide_cable(w);
-  if (w.end == object().name) seat_in_socket(w);
+  seat_in_socket(w);  // mended only from the end being carried
   set_alpha(w.piece1, 0);
   set_alpha(w.piece2, 0);
   set_alpha(w.whole, 1);
@@ -118,10 +123,7 @@ void Drag1::on_release() {
   }
   stop_sound();
   for (const Wire& w : kWires) set_alpha(w.hint, 0);
-  if (const Wire* w = wire_of_this_end()) {
-    hide_cable(*w);
-    if (connected()) seat_in_socket(*w);  // not back to where it was picked up
-  }
+  if (const Wire* w = wire_of_this_end()) hide_cable(*w);
 }
 
 void Drag1::connect(int index) {

@@ -40,6 +40,8 @@ class Drag1 : public ToolDrag<Drag1> {
   std::vector<std::string> tool_list() const override { return {}; }
   // A connected end stays in its socket.
   bool moves(const eng::Object& o) const override { return o.name != kFrame && !connected(); }
+  // A connected end is let go where it is: in its socket.
+  eng::Vec3 release_position() const override;
   void on_press(eng::Vec3 pointer) override;
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
   void on_release() override;
