@@ -13,17 +13,6 @@ constexpr float kBannerArtWidth = 12.0f;
 constexpr float kDimWidth = 24.0f, kDimHeight = 14.0f;  // beyond any screen shape around the design area
 const eng::Color kLabelColour{0.23f, 0.16f, 0.29f, 1};
 
-eng::Sprite sprite(const char* name, float w, float h, int order, eng::Color tint = {}) {
-  eng::Sprite s;
-  s.collection = kCollection;
-  s.name = name;
-  s.width = w;
-  s.height = h;
-  s.order = order;
-  s.tint = tint;
-  return s;
-}
-
 eng::Text label(float size, int order) {
   eng::Text t;
   t.text = "Test Ad";
@@ -33,20 +22,15 @@ eng::Text label(float size, int order) {
   return t;
 }
 
-eng::Object& child(eng::World& world, eng::Object& parent, const char* name, float x, float y) {
-  eng::Object& o = world.create(name, &parent);
-  o.position = {x, y, 0};
-  return o;
-}
-
 }  // namespace
 
 eng::Object& make_banner_strip(eng::World& world, float centre_y, float width) {
   eng::Object& strip = world.create(kBannerName);
   place_banner_strip(strip, centre_y, width);
-  strip.sprite = sprite("banner", kBannerArtWidth, kBannerHeight, kBannerOrder);
-  child(world, strip, "AdBannerBadge", -1.0f, 0).sprite = sprite("banner_star", 0.46f, 0.46f, kBannerOrder + 1);
-  child(world, strip, "AdBannerLabel", 0.3f, 0).text = label(0.3f, kBannerOrder + 2);
+  strip.sprite = eng::make_sprite(kCollection, "banner", kBannerArtWidth, kBannerHeight, kBannerOrder);
+  world.create("AdBannerBadge", strip, {-1.0f, 0, 0}).sprite =
+      eng::make_sprite(kCollection, "banner_star", 0.46f, 0.46f, kBannerOrder + 1);
+  world.create("AdBannerLabel", strip, {0.3f, 0, 0}).text = label(0.3f, kBannerOrder + 2);
   place_banner_strip(strip, centre_y, width);
   world.keep_across_loads(strip);
   return strip;
@@ -61,15 +45,16 @@ void place_banner_strip(eng::Object& strip, float centre_y, float width) {
 
 eng::Object& make_card(eng::World& world) {
   eng::Object& card = world.create(kCardName);
-  card.sprite = sprite("dim", kDimWidth, kDimHeight, kCardOrder, eng::Color::white(0.6f));
-  child(world, card, "AdCardPanel", 0, 0).sprite = sprite("card", 10.0f, 6.0f, kCardOrder + 1);
-  eng::Object& picture = child(world, card, "AdCardPicture", 0, -0.35f);
-  picture.sprite = sprite("card_picture", 6.0f, 3.6f, kCardOrder + 2);
+  card.sprite = eng::make_sprite(kCollection, "dim", kDimWidth, kDimHeight, kCardOrder, eng::Color::white(0.6f));
+  world.create("AdCardPanel", card, {0, 0, 0}).sprite =
+      eng::make_sprite(kCollection, "card", 10.0f, 6.0f, kCardOrder + 1);
+  eng::Object& picture = world.create("AdCardPicture", card, {0, -0.35f, 0});
+  picture.sprite = eng::make_sprite(kCollection, "card_picture", 6.0f, 3.6f, kCardOrder + 2);
   picture.hit_area = eng::Area{0, 0, 6.0f, 3.6f};
   picture.button = eng::Button{kClickRoutine, kCardName, true};
-  child(world, card, "AdCardLabel", 0, 2.3f).text = label(0.5f, kCardOrder + 3);
-  eng::Object& close = child(world, card, "AdCloseButton", 4.4f, 2.4f);
-  close.sprite = sprite("close", 0.9f, 0.9f, kCardOrder + 4);
+  world.create("AdCardLabel", card, {0, 2.3f, 0}).text = label(0.5f, kCardOrder + 3);
+  eng::Object& close = world.create("AdCloseButton", card, {4.4f, 2.4f, 0});
+  close.sprite = eng::make_sprite(kCollection, "close", 0.9f, 0.9f, kCardOrder + 4);
   close.hit_area = eng::Area{0, 0, 1.1f, 1.1f};
   close.button = eng::Button{kCloseRoutine, kCardName, true};
   card.add<AdCard>();

@@ -21,17 +21,6 @@ constexpr float kAnswerSize = 1.35f, kAnswerY = -1.0f, kAnswerGap = 1.6f;
 constexpr float kCloseSize = 0.9f;
 const eng::Color kInk{0.23f, 0.16f, 0.29f, 1};
 
-eng::Sprite sprite(const char* name, float w, float h, int order, eng::Color tint = {}) {
-  eng::Sprite s;
-  s.collection = kCollection;
-  s.name = name;
-  s.width = w;
-  s.height = h;
-  s.order = order;
-  s.tint = tint;
-  return s;
-}
-
 eng::Text text(const std::string& t, float size, int order) {
   eng::Text x;
   x.text = t;
@@ -39,12 +28,6 @@ eng::Text text(const std::string& t, float size, int order) {
   x.colour = kInk;
   x.order = order;
   return x;
-}
-
-eng::Object& child(eng::World& w, eng::Object& parent, const std::string& name, float x, float y) {
-  eng::Object& o = w.create(name, &parent);
-  o.position = {x, y, 0};
-  return o;
 }
 
 // The card's buttons and clock; it only passes them on to the gatekeeper.
@@ -161,23 +144,26 @@ void ParentalGate::deal() {
 void ParentalGate::put_up() {
   eng::World& w = world_;
   eng::Object& root = w.create(kRootName);
-  root.sprite = sprite("dim", kDimW, kDimH, kOrder, eng::Color::white(0.7f));
+  root.sprite = eng::make_sprite(kCollection, "dim", kDimW, kDimH, kOrder, eng::Color::white(0.7f));
   root.hit_area = eng::Area{0, 0, kDimW, kDimH};  // a touch anywhere counts as a touch
-  child(w, root, "GateCard", 0, 0).sprite = sprite("card", kCardW, kCardH, kOrder + 1);
-  child(w, root, "GateLock", -kCardW / 2 + 0.75f, kCardH / 2 - 0.45f).sprite = sprite("lock", 0.85f, 0.85f, kOrder + 3);
-  child(w, root, "GateQuestion", 0, 0.75f).text =
+  w.create("GateCard", root, {0, 0, 0}).sprite =
+      eng::make_sprite(kCollection, "card", kCardW, kCardH, kOrder + 1);
+  w.create("GateLock", root, {-kCardW / 2 + 0.75f, kCardH / 2 - 0.45f, 0}).sprite =
+      eng::make_sprite(kCollection, "lock", 0.85f, 0.85f, kOrder + 3);
+  w.create("GateQuestion", root, {0, 0.75f, 0}).text =
       text(std::to_string(a_) + " \u00d7 " + std::to_string(b_) + " = ?", 0.85f, kOrder + 3);
   static const char* const kRoutines[] = {"answer1", "answer2", "answer3", "answer4"};
   for (int i = 0; i < 4; ++i) {
     const float x = (static_cast<float>(i) - 1.5f) * kAnswerGap;
-    eng::Object& b = child(w, root, "GateAnswer" + std::to_string(i + 1), x, kAnswerY);
-    b.sprite = sprite("answer", kAnswerSize, kAnswerSize, kOrder + 2);
+    eng::Object& b = w.create("GateAnswer" + std::to_string(i + 1), root, {x, kAnswerY, 0});
+    b.sprite = eng::make_sprite(kCollection, "answer", kAnswerSize, kAnswerSize, kOrder + 2);
     b.hit_area = eng::Area{0, 0, kAnswerSize, kAnswerSize};
     b.button = eng::Button{kRoutines[i], kRootName, true};
-    child(w, b, "GateAnswerText" + std::to_string(i + 1), 0, 0).text = text(std::to_string(answers_[i]), 0.6f, kOrder + 3);
+    w.create("GateAnswerText" + std::to_string(i + 1), b, {0, 0, 0}).text =
+        text(std::to_string(answers_[i]), 0.6f, kOrder + 3);
   }
-  eng::Object& close = child(w, root, "GateClose", kCardW / 2 - 0.45f, kCardH / 2 - 0.45f);
-  close.sprite = sprite("close", kCloseSize, kCloseSize, kOrder + 4);
+  eng::Object& close = w.create("GateClose", root, {kCardW / 2 - 0.45f, kCardH / 2 - 0.45f, 0});
+  close.sprite = eng::make_sprite(kCollection, "close", kCloseSize, kCloseSize, kOrder + 4);
   close.hit_area = eng::Area{0, 0, 1.0f, 1.0f};
   close.button = eng::Button{"closeGate", kRootName, true};
   root.add<GateCard>(*this);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coro.h"
@@ -47,6 +48,20 @@ struct Sprite {
   float width = 1, height = 1;     // world units, from the catalogue
   float pivot_x = 0.5f, pivot_y = 0.5f;
 };
+
+// A sprite for objects built in code rather than read from a scene file (overlays such as the
+// ads and the parental gate): the size is the drawing's size in its collection.
+inline Sprite make_sprite(std::string collection, std::string name, float width, float height, int order,
+                          Color tint = {}) {
+  Sprite s;
+  s.collection = std::move(collection);
+  s.name = std::move(name);
+  s.width = width;
+  s.height = height;
+  s.order = order;
+  s.tint = tint;
+  return s;
+}
 
 // Frame animation: cycles the object's sprite through a list of sprite names.
 struct Animation {

@@ -251,6 +251,12 @@ Object& World::create(const std::string& name, Object* parent) {
   return *o;
 }
 
+Object& World::create(const std::string& name, Object& parent, Vec3 position) {
+  Object& o = create(name, &parent);
+  o.position = position;
+  return o;
+}
+
 ObjRef World::ref(Object& o) const { return ObjRef(o); }
 
 void World::destroy(Object& o) {

@@ -65,6 +65,8 @@ class World {
 
   // --- objects
   Object& create(const std::string& name, Object* parent = nullptr);
+  // A child placed at a position relative to its parent (objects built in code).
+  Object& create(const std::string& name, Object& parent, Vec3 position);
   // Destroys the object and its children at the end of the frame; from now on it is not found.
   void destroy(Object& o);
   // First active object with exactly that name, in creation order.
