@@ -368,6 +368,90 @@ TEST(Pointer, ModalRootBlocksTheScene) {
   EXPECT_EQ(a.get<Dragger>()->downs, 0);
 }
 
+// Hears every press, as answers to a touch and hints do.
+class PressWatcherComponent : public Component {
+ public:
+  const char* type_name() const override { return "PressWatcherComponent"; }
+  struct Heard {
+    Vec2 point;
+    std::string hit;
+    unsigned long long frame;
+    int hit_downs;  // the pressed object's pointer_down calls when the watcher heard of it
+  };
+  std::vector<Heard> heard;
+  void start() override {
+    world().watch_presses(*this, [this](const PressLanded& p) {
+      const Dragger* d = p.hit ? p.hit->get<Dragger>() : nullptr;
+      heard.push_back({p.point, p.hit ? p.hit->name : "", world().frame(), d ? d->downs : -1});
+    });
+  }
+};
+
+TEST(Pointer, PressWatchersHearEveryPressInItsFrameAndTakeNothing) {
+  struct Case {
+    const char* what;
+    Vec2 at;
+    bool modal;
+    const char* hit;
+  };
+  for (Case c : {Case{"on an object", {0.5f, 0.5f}, false, "a"}, Case{"on nothing", {4, 2}, false, ""},
+                 Case{"under a modal card", {0.5f, 0.5f}, true, ""}}) {
+    World w;
+    Object& holder = w.create("holder");
+    Recorder& r = holder.add<Recorder>();
+    w.set_controller_object(&holder);
+    Object& a = pressable(w, "a", 0, 0);
+    a.button = Button{"Done", "", true};
+    PressWatcherComponent& watcher = w.create("watcher").add<PressWatcherComponent>();
+    if (c.modal) w.push_modal(w.create("card"));
+    w.step(kFrame);
+    w.pointer_press(c.at);
+    w.step(kFrame);
+    const unsigned long long pressed_in = w.frame();
+    run(w, 0.1);
+    w.pointer_release();
+    w.step(kFrame);
+    ASSERT_EQ(watcher.heard.size(), 1u) << c.what;
+    const auto& h = watcher.heard[0];
+    EXPECT_EQ(h.hit, c.hit) << c.what;
+    EXPECT_EQ(h.frame, pressed_in) << c.what;
+    EXPECT_FLOAT_EQ(h.point.x, c.at.x) << c.what;
+    EXPECT_FLOAT_EQ(h.point.y, c.at.y) << c.what;
+    // The pressed object gets its press, its drags and its release as without a watcher.
+    const Dragger& d = *a.get<Dragger>();
+    const bool on_a = std::string(c.hit) == "a";
+    EXPECT_EQ(h.hit_downs, on_a ? 1 : -1) << c.what;
+    EXPECT_EQ(d.downs, on_a ? 1 : 0) << c.what;
+    EXPECT_EQ(d.drags, on_a ? 6 : 0) << c.what;
+    EXPECT_EQ(r.calls.size(), on_a ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(Pointer, PressWatchersGoQuietWhenDisabledAndGoWithTheirOwner) {
+  World w;
+  Object& o = w.create("watcher");
+  PressWatcherComponent& watcher = o.add<PressWatcherComponent>();
+  auto tap = [&] {
+    w.pointer_press({0, 0});
+    w.step(kFrame);
+    w.pointer_release();
+    w.step(kFrame);
+  };
+  w.step(kFrame);
+  tap();
+  watcher.set_enabled(false);
+  tap();
+  watcher.set_enabled(true);
+  o.set_active(false);
+  tap();
+  o.set_active(true);
+  tap();
+  EXPECT_EQ(watcher.heard.size(), 2u);
+  w.destroy(o);
+  w.step(kFrame);
+  tap();  // a watcher whose object is gone is never called (ASan would see it)
+}
+
 // ---------------------------------------------------------------- contacts and bounds
 
 class Toucher : public Component {

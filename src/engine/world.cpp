@@ -231,6 +231,7 @@ World::World() : main_thread_(std::this_thread::get_id()) {
 World::~World() {
   sequences_.clear();
   repeating_.clear();
+  press_watchers_.clear();
   tweens_.clear();
   for (auto& o : objects_) o->components_.clear();
   objects_.clear();
@@ -429,6 +430,7 @@ void World::run_pointer() {
         Object* target = hit_test(ev.p);
         pressed_ = target ? ObjRef(*target) : ObjRef();
         if (target) each_component(*target, [](Component& c) { c.pointer_down(); });
+        tell_press_watchers({ev.p, target && !target->destroying() ? target : nullptr});
         break;
       }
       case PointerEvent::Move: pointer_pos_ = ev.p; break;
@@ -454,6 +456,19 @@ void World::run_pointer() {
   if (pointer_held_ && !pressed_now)
     if (Object* target = pressed_.get(); target && !target->destroying())
       each_component(*target, [](Component& c) { c.pointer_drag(); });
+}
+
+void World::watch_presses(Component& owner, PressWatcher fn) {
+  press_watchers_.push_back({&owner, std::move(fn)});
+}
+
+void World::tell_press_watchers(const PressLanded& press) {
+  // By index: a watcher may start watching (or stop, through its owner's removal) while told.
+  for (size_t i = 0; i < press_watchers_.size(); ++i) {
+    if (!deliverable(*press_watchers_[i].owner)) continue;
+    auto fn = press_watchers_[i].fn;
+    fn(press);
+  }
 }
 
 void World::advance_parts(Object& o) {
@@ -543,6 +558,7 @@ void World::forget(Component& gone) {
   Component* c = &gone;
   std::erase_if(sequences_, [c](RunningSequence& r) { return r.owner == c; });
   std::erase_if(repeating_, [c](Repeating& r) { return r.owner == c; });
+  std::erase_if(press_watchers_, [c](PressWatch& r) { return r.owner == c; });
   std::erase(start_pending_, c);
   std::erase(created_pending_, c);
   gone.destroyed();

@@ -53,6 +53,15 @@ struct SoundEvent {
 // nothing else can open one.
 using LinkGuard = std::function<void(const std::string& url, std::function<void()> open)>;
 
+// A press that landed: where, and the object that took it (null when it hit nothing, or when a
+// modal root kept it from the scene). Told to press watchers in the pointer phase of the frame
+// the press lands in, after the hit object's pointer_down.
+struct PressLanded {
+  Vec2 point;
+  Object* hit = nullptr;
+};
+using PressWatcher = std::function<void(const PressLanded&)>;
+
 // Builds a scene's objects into the world; provided by the content loader.
 using SceneBuilder = std::function<void(World&, int index)>;
 
@@ -115,6 +124,10 @@ class World {
   void pop_modal(const Object& root);
   Object* modal_root() const;
   Object* hit_test(Vec2 p) const;
+  // Calls `fn` for every press from now on, whatever it hits, while `owner` is enabled and
+  // active; it goes with its owner. Watching takes nothing from the pressed object and writes
+  // nothing to the trace.
+  void watch_presses(Component& owner, PressWatcher fn);
   bool cursor_visible() const { return cursor_visible_; }
   void set_cursor_visible(bool on) { cursor_visible_ = on; }
 
@@ -179,12 +192,17 @@ class World {
     double next, interval;
     std::function<void()> fn;
   };
+  struct PressWatch {
+    Component* owner;
+    PressWatcher fn;
+  };
 
   void component_added(Component& c);
   void note_sound(SoundEvent e);
   void run_starts();
   void run_contacts();
   void run_pointer();
+  void tell_press_watchers(const PressLanded& press);
   void run_updates();
   void run_tweens();
   void run_sequences();
@@ -204,6 +222,7 @@ class World {
   std::vector<std::unique_ptr<Tween>> tweens_;
   std::vector<RunningSequence> sequences_;
   std::vector<Repeating> repeating_;
+  std::vector<PressWatch> press_watchers_;
   std::map<std::string, std::vector<Vec2>> paths_;
   std::vector<std::pair<unsigned long long, unsigned long long>> touching_;
   std::vector<SoundEvent> sound_events_;
