@@ -4,7 +4,8 @@
     tools/web_site.py SOURCE_DIR LINK_DIR SITE_DIR
 
 Run by the web build (CMake) once busworkshop.js/.wasm/.data are linked in LINK_DIR: copies the
-module into SITE_DIR with its script shrunk, adds the page and its manifest, the game's rounded
+module into SITE_DIR with its script shrunk, adds the page (its script's modules in web/js/ bundled
+into one script with Debian's esbuild, then shrunk) and its manifest, the game's rounded
 font cut down to the letters the game draws, the app icons (the yellow bus on a sky-blue tile)
 and the service worker with the list of every file it keeps for offline play. Run with Debian's
 own python3, which has fontTools.
@@ -48,10 +49,18 @@ def copy_module(link: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> N
     minify(link / "busworkshop.js", site / "busworkshop.js", work)
 
 
+def bundle(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
+    """The page's script: web/js/main.mjs and the modules it imports, as one plain script."""
+    plain = work / "game.js"
+    subprocess.run(["esbuild", str(src / "web" / "js" / "main.mjs"), "--bundle", "--format=iife", "--target=es2020",
+                    "--log-level=warning", "--outfile=" + str(plain)], check=True)
+    minify(plain, site / "game.js", work)
+
+
 def copy_page(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
     for name in ("index.html", "manifest.webmanifest"):
         shutil.copyfile(src / "web" / name, site / name)
-    minify(src / "web" / "game.js", site / "game.js", work)
+    bundle(src, site, work)
 
 
 def letters(src: pathlib.Path) -> str:

@@ -1,4 +1,4 @@
-// The browser front end's module: the game, driven by the page (web/game.js) through the
+// The browser front end's module: the game, driven by the page (web/js/) through the
 // functions below. The page owns the clock, the canvas, Web Audio and the pointer; this side
 // runs frames, packs the draw list and renders sound clips with the game's own synthesiser.
 #include <emscripten/emscripten.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-// Calls into the page (web/game.js sets these up on Module before the game starts).
+// Calls into the page (web/js/main.mjs sets these up on Module before the game starts).
 EM_JS(void, js_sound, (int kind, double source, const char* clip, float volume, int loop, int music, int duck), {
   Module.bw.sound(kind, source, UTF8ToString(clip), volume, loop, music, duck);
 });

@@ -1,0 +1,165 @@
+// The game's art in the page: each sprite's SVG as an image, bitmaps rasterised from it at the
+// sizes drawn, their tinted copies, the particles' soft dot and the texts' letters.
+import { Module } from "./page.mjs";
+
+export const fontReady = document.fonts
+  ? document.fonts.load('bold 32px "Comic Neue"').catch(() => null)
+  : Promise.resolve();
+const FONT = '"Comic Neue", "DejaVu Sans", sans-serif';
+
+// One record per sprite id: its SVG as an image, and bitmaps made from it at the sizes drawn.
+export const sprites = [];
+
+export function sprite(id) {
+  let s = sprites[id];
+  if (s) return s;
+  s = sprites[id] = { state: "new", image: null, rasters: new Map(), tinted: new Map() };
+  return s;
+}
+
+export function loadSprite(id, s) {
+  s.state = "loading";
+  const svg = Module.UTF8ToString(Module._bw_sprite_svg(id));
+  const name = () => Module.UTF8ToString(Module._bw_sprite_name(id));
+  if (!svg) {
+    s.state = "failed";
+    console.error("busworkshop: cannot draw the sprite " + name() + ": it has no drawing");
+    return;
+  }
+  // A data address rather than a blob's: a blob is registered with the browser's other
+  // process first, which took a millisecond or more per drawing in the frame that needed it.
+  const image = new Image();
+  image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+  image
+    .decode()
+    .then(() => {
+      s.image = image;
+      s.state = "ready";
+    })
+    .catch(() => {
+      s.state = "failed";
+      console.error("busworkshop: cannot draw the sprite " + name());
+    });
+}
+
+// Drops every bitmap (the screen scale changed: bitmaps of the old one would only take memory).
+export function dropRasters() {
+  for (const s of sprites) if (s) s.rasters.clear(), s.tinted.clear();
+}
+
+export function makeCanvas(w, h) {
+  const c = document.createElement("canvas");
+  c.width = w;
+  c.height = h;
+  return c;
+}
+
+// The drawing rasterised once at w x h pixels; drawing a bitmap each frame is cheap, drawing
+// the SVG each frame is not.
+export function raster(s, w, h) {
+  const key = w + "x" + h;
+  let r = s.rasters.get(key);
+  if (!r) {
+    r = makeCanvas(w, h);
+    r.getContext("2d").drawImage(s.image, 0, 0, w, h);
+    s.rasters.set(key, r);
+  }
+  return r;
+}
+
+// Tints multiply the colours, like the desktop's colour modulation; alpha is applied on drawing.
+export function tinted(cache, bitmap, key, r, g, b) {
+  const q = (v) => Math.round(Math.min(Math.max(v, 0), 1) * 63);
+  const k = key + ":" + q(r) + "," + q(g) + "," + q(b);
+  let t = cache.get(k);
+  if (!t) {
+    if (cache.size > 64) cache.clear();  // a tint being faded makes many; keep only recent ones
+    t = makeCanvas(bitmap.width, bitmap.height);
+    const c = t.getContext("2d");
+    c.drawImage(bitmap, 0, 0);
+    c.globalCompositeOperation = "multiply";
+    c.fillStyle = "rgb(" + (q(r) * 255) / 63 + "," + (q(g) * 255) / 63 + "," + (q(b) * 255) / 63 + ")";
+    c.fillRect(0, 0, t.width, t.height);
+    c.globalCompositeOperation = "destination-in";
+    c.drawImage(bitmap, 0, 0);
+    cache.set(k, t);
+  }
+  return t;
+}
+
+// A soft round white dot for particles without a sprite: solid core, smooth fall to the rim.
+export const dot = (function () {
+  const size = 64;
+  const c = makeCanvas(size, size);
+  const g = c.getContext("2d");
+  const img = g.createImageData(size, size);
+  for (let y = 0; y < size; ++y)
+    for (let x = 0; x < size; ++x) {
+      const dx = ((x + 0.5) / size) * 2 - 1, dy = ((y + 0.5) / size) * 2 - 1;
+      const t = Math.min(Math.max((1 - Math.sqrt(dx * dx + dy * dy)) / 0.5, 0), 1);
+      const i = (y * size + x) * 4;
+      img.data[i] = img.data[i + 1] = img.data[i + 2] = 255;
+      img.data[i + 3] = Math.round(t * t * (3 - 2 * t) * 255);
+    }
+  g.putImageData(img, 0, 0);
+  return c;
+})();
+export const dotTints = new Map();
+
+const texts = [];
+export const textOf = (id) => texts[id] ?? (texts[id] = Module.UTF8ToString(Module._bw_text(id)));
+
+// A text's lines at px pixels on c, broken at spaces to fit `wrap` pixels (none when 0).
+export function wrapLines(c, text, px, wrap) {
+  c.font = "bold " + px + "px " + FONT;
+  if (!(wrap > 0)) return text.split("\n");
+  const lines = [];
+  for (const paragraph of text.split("\n")) {
+    let line = "";
+    for (const word of paragraph.split(" ")) {
+      const next = line ? line + " " + word : word;
+      if (line && c.measureText(next).width > wrap) {
+        lines.push(line);
+        line = word;
+      } else line = next;
+    }
+    lines.push(line);
+  }
+  return lines;
+}
+
+// The art the scene may show soon (its objects' sprites, shown yet or not: foam that fades in,
+// the next frame of an animation), as [id, raster w, raster h], asked of the module again on a
+// new scene or screen scale, and now and then for objects made since.
+let aheadScene = null, aheadGeneration = null, aheadAsked = 0, ahead = [];
+function askAhead(generation) {
+  const scene = Module._bw_scene(), now = performance.now();
+  if (scene === aheadScene && generation === aheadGeneration && (ahead.length || now - aheadAsked <= 1000)) return;
+  aheadScene = scene;
+  aheadGeneration = generation;
+  aheadAsked = now;
+  ahead = [];
+  const ptr = Module._bw_upcoming();
+  if (ptr) {
+    const at = ptr >> 2, n = Module.HEAPF32[at];
+    const list = Module.HEAPF32.slice(at + 1, at + 1 + n * 3);
+    for (let i = 0; i < n; ++i) ahead.push([list[i * 3], list[i * 3 + 1], list[i * 3 + 2]]);
+  }
+}
+
+// Loads and rasterises the next of that art, one bitmap at a time, so that it is there when
+// first drawn instead of holding up that frame.
+export function prepareNext(generation) {
+  askAhead(generation);
+  while (ahead.length) {
+    const [id, w, h] = ahead[0];
+    const s = sprite(id);
+    if (s.state === "new") loadSprite(id, s);
+    if (s.state === "loading") break;  // looked at again next time
+    ahead.shift();
+    if (s.state === "ready" && !s.rasters.has(w + "x" + h)) {
+      raster(s, w, h);
+      break;  // one bitmap between two frames
+    }
+  }
+}

@@ -1,0 +1,193 @@
+// The game's sound in Web Audio: clips synthesised by the module, voices per sound source, the
+// parents' switches, the music's dip under cheers and the desktop's limiter.
+import { Module, game, scriptUrl, later } from "./page.mjs";
+import { heard, dipPoints } from "./levels.mjs";
+import { rememberSound } from "./storage.mjs";
+
+let audio = null, master = null, musicBus = null, unlocked = false, paused = false;
+const clipNames = new Map();  // name -> index in the module's list
+const samples = new Map();    // name -> Float32Array, rendered ahead of the first touch
+const buffers = new Map();    // name -> AudioBuffer
+const voices = new Map();     // source -> { node, gain, volume, music }
+// The output stage, from the module (the desktop's own): the limiter's curve and the music's dip.
+const stage = { curve: null, range: 1, duckLevel: 1, duckDown: 0.05, duckUp: 0.6 };
+// The music bus's gain as scheduled: [seconds, level] points, straight lines between them.
+let duckPoints = [], duckUntil = 0;
+const loops = new Map();      // source -> { clip, volume, music, duck }: loops that are playing in the game
+const mix = { music: true, effects: true };  // the parents' switches
+
+function clipIndex(name) {
+  if (!clipNames.size)
+    for (let i = 0, n = Module._bw_clip_count(); i < n; ++i) clipNames.set(Module.UTF8ToString(Module._bw_clip_name(i)), i);
+  return clipNames.get(name);
+}
+
+function renderClip(name) {
+  if (samples.has(name)) return samples.get(name);
+  const i = clipIndex(name);
+  let pcm = null;
+  if (i !== undefined) {
+    const n = Module._bw_clip_render(i);
+    if (n > 0) {
+      const at = Module._bw_clip_samples() >> 2;
+      pcm = Module.HEAPF32.slice(at, at + n);
+    }
+    Module._bw_clip_free();
+  }
+  samples.set(name, pcm);
+  return pcm;
+}
+
+// Clips are made one at a time between frames after the first frame, so the first touch finds
+// them ready without the start waiting for the music.
+export function renderClipsAhead() {
+  if (scriptUrl) return;
+  clipIndex("");
+  const names = [...clipNames.keys()].filter((n) => !samples.has(n));
+  if (!names.length) return;
+  renderClip(names[0]);
+  later(renderClipsAhead);
+}
+
+function bufferOf(name) {
+  if (buffers.has(name)) return buffers.get(name);
+  const pcm = renderClip(name);
+  let buffer = null;
+  if (pcm) {
+    buffer = audio.createBuffer(1, pcm.length, Module._bw_clip_rate());
+    buffer.copyToChannel(pcm, 0);
+  }
+  buffers.set(name, buffer);
+  return buffer;
+}
+
+// Browsers let sound start only from a touch, click or key: the first one starts it, and the
+// loops the game is already playing (the music) begin then.
+export function unlockAudio() {
+  if (unlocked || scriptUrl) return;
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  if (!audio) {
+    audio = new Context();
+    // Effects and the music (through its own bus, for the dip under cheers) meet in master.
+    master = audio.createGain();
+    musicBus = audio.createGain();
+    musicBus.connect(master);
+    connectOutput();
+  }
+  audio.resume().then(() => {
+    if (unlocked) return;
+    unlocked = true;
+    startLoops();
+    if (paused) audio.suspend();  // touched while the turn hint shows
+  }, () => {});
+}
+
+// Sound pauses with the game (the music would otherwise play on behind the turn hint).
+export function pauseAudio(now) {
+  paused = now;
+  if (!audio || !unlocked) return;
+  if (now) audio.suspend();
+  else audio.resume().then(startLoops, () => {});
+}
+
+// The loops the game is playing that have no voice yet (started while sound was off).
+function startLoops() {
+  for (const [source, loop] of loops)
+    if (!voices.has(source)) startVoice(source, loop.clip, loop.volume, true, loop.music, loop.duck);
+}
+
+export function outputStage(curve, range, duckLevel, duckDown, duckUp) {
+  Object.assign(stage, { curve, range, duckLevel, duckDown, duckUp });
+  if (audio) connectOutput();  // touched before the game had started
+}
+
+// The sum of everything goes through the limiter: scaled into its curve's range, then bent.
+function connectOutput() {
+  master.disconnect();
+  if (!stage.curve) {
+    master.connect(audio.destination);
+    return;
+  }
+  const into = audio.createGain();
+  into.gain.value = 1 / stage.range;
+  const limiter = audio.createWaveShaper();
+  limiter.curve = stage.curve;
+  limiter.oversample = "none";
+  master.connect(into).connect(limiter).connect(audio.destination);
+}
+
+// A cheer takes the music down for as long as it lasts: from wherever the music's level is now,
+// at the desktop's rates, so a second cheer extends the dip without a jump.
+function duckMusic(seconds) {
+  const points = dipPoints(duckPoints, duckUntil, audio.currentTime, seconds, stage);
+  if (!points) return;
+  const [[now, from], [down, low], [until], [up]] = points;
+  const g = musicBus.gain;
+  g.cancelScheduledValues(now);
+  g.setValueAtTime(from, now);
+  g.linearRampToValueAtTime(low, down);
+  g.setValueAtTime(low, until);
+  g.linearRampToValueAtTime(1, up);
+  duckPoints = points;
+  duckUntil = until;
+}
+
+const heardNow = (volume, music) => heard(volume, music ? mix.music : mix.effects);
+
+export function mixEvent(music, effects) {
+  mix.music = !!music;
+  mix.effects = !!effects;
+  for (const v of voices.values()) v.gain.gain.value = heardNow(v.volume, v.music);
+  // A report while the game starts is the starting mix; only a parent's change is remembered.
+  if (game.running) rememberSound(mix.music, mix.effects);
+}
+
+function stopVoice(source) {
+  const v = voices.get(source);
+  if (!v) return;
+  voices.delete(source);
+  v.node.onended = null;
+  try {
+    v.node.stop();
+  } catch (_) {
+    /* already ended */
+  }
+  v.node.disconnect();
+  v.gain.disconnect();
+}
+
+function startVoice(source, clip, volume, loop, music, duck) {
+  const buffer = bufferOf(clip);
+  if (!buffer) return;
+  const node = audio.createBufferSource();
+  node.buffer = buffer;
+  node.loop = loop;
+  const gain = audio.createGain();
+  gain.gain.value = heardNow(volume, music);
+  node.connect(gain).connect(music ? musicBus : master);
+  if (duck && !music && gain.gain.value > 0) duckMusic(buffer.duration);
+  const voice = { node, gain, volume, music };
+  node.onended = () => {
+    if (voices.get(source) === voice) stopVoice(source);
+  };
+  voices.set(source, voice);
+  node.start();
+}
+
+// A sound source plays one clip at a time: playing again restarts it.
+export function soundEvent(kind, source, clip, volume, loop, music, duck) {
+  stopVoice(source);
+  if (kind !== 0 || !loop) loops.delete(source);
+  if (kind !== 0) return;
+  if (loop) loops.set(source, { clip, volume, music: !!music, duck: !!duck });
+  // Before the first touch there is no sound; one-shot sounds are not saved up for later.
+  if (unlocked && audio.state === "running") startVoice(source, clip, volume, loop, !!music, !!duck);
+}
+
+// For tests.
+export const audioState = () => (audio ? audio.state : "none");
+export const voiceCount = () => voices.size;
+// Voices heard now (a switched-off group's voices play on at no volume).
+export const heardVoiceCount = () => [...voices.values()].filter((v) => v.gain.gain.value > 0).length;
+export const mixState = () => ({ music: mix.music, effects: mix.effects });
