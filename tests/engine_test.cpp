@@ -195,6 +195,27 @@ TEST(Sequences, ResumeOnTheFirstFrameAfterTheirWait) {
   EXPECT_EQ(c.marks[2], 61u) << "wait(0) resumes next frame";
 }
 
+// Each world keeps its own clock: a world made and dropped while a wait runs (as tools and the
+// benchmark do), or one far ahead in time, must not move that wait.
+TEST(Sequences, WaitOnTheClockOfTheirOwnWorld) {
+  World w;
+  run(w, 10);
+  Object& o = w.create("o");
+  Waiter& c = o.add<Waiter>();
+  {
+    World other;
+    run(other, 50);
+    c.start(c.steps(1, 0));
+  }
+  World later;  // newest world, never stepped
+  const unsigned long long started = w.frame();
+  run(w, 0.5);
+  EXPECT_EQ(c.marks.size(), 1u) << "the wait resumed before its second had passed";
+  run(w, 1);
+  ASSERT_GE(c.marks.size(), 2u);
+  EXPECT_EQ(c.marks[1], started + 60);
+}
+
 TEST(Sequences, EndWithTheirObject) {
   World w;
   Object& o = w.create("o");

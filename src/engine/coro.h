@@ -27,11 +27,13 @@ namespace eng {
 
 // A running timed sequence. Code before the first wait runs at once; each `co_await wait(s)`
 // hands control back to the world, which resumes it on the first frame at or after that much
-// game time (wait(0) resumes next frame). The world owns the frame; a Sequence value owns the
-// coroutine until the world takes it over with World::start().
+// game time (wait(0) resumes next frame). A Sequence value owns the coroutine until a component
+// hands it to its world (Component::start), which from then on resumes it.
 class Sequence {
  public:
   struct promise_type {
+    double wait_for = 0;         // the wait asked for, not yet placed on a world's clock
+    bool wait_pending = false;   // set by co_await wait(); the world turns it into resume_at
     double resume_at = 0;        // game time at which to resume
     unsigned long long not_before_frame = 0;  // never resume in the frame that waited
     bool waiting = false;
@@ -73,20 +75,16 @@ class Sequence {
   handle_type handle_;
 };
 
-// The awaitable behind `co_await wait(seconds)`. It reads the clock through a pointer that the
-// world keeps up to date, so that sequences need no reference to the world.
-struct SequenceClock {
-  static inline const double* now = nullptr;
-  static inline const unsigned long long* frame = nullptr;
-};
-
+// The awaitable behind `co_await wait(seconds)`. It only records the wait: the world that runs
+// the sequence places it on its own clock (World::schedule_wait), so a sequence never reads the
+// time of another world.
 struct WaitAwaiter {
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::handle_type h) const noexcept {
     auto& p = h.promise();
-    p.resume_at = (SequenceClock::now ? *SequenceClock::now : 0) + seconds;
-    p.not_before_frame = (SequenceClock::frame ? *SequenceClock::frame : 0) + 1;
+    p.wait_for = seconds;
+    p.wait_pending = true;
     p.waiting = true;
   }
   void await_resume() const noexcept {}

@@ -223,10 +223,7 @@ void World::run_tweens() {
 
 // ---------------------------------------------------------------- objects
 
-World::World() : main_thread_(std::this_thread::get_id()) {
-  SequenceClock::now = &time_;
-  SequenceClock::frame = &frame_;
-}
+World::World() : main_thread_(std::this_thread::get_id()) {}
 
 World::~World() {
   sequences_.clear();
@@ -235,7 +232,6 @@ World::~World() {
   tweens_.clear();
   for (auto& o : objects_) o->components_.clear();
   objects_.clear();
-  if (SequenceClock::now == &time_) SequenceClock::now = nullptr, SequenceClock::frame = nullptr;
 }
 
 Object& World::create(const std::string& name, Object* parent) {
@@ -519,6 +515,7 @@ void World::run_sequences() {
     // Resuming may start further sequences, which reallocates the list: hold the handle only.
     Sequence::handle_type h = Sequence::handle_type::from_promise(p);
     h.resume();
+    schedule_wait(h.promise());
     if (h.promise().error) {
       try {
         std::rethrow_exception(h.promise().error);
@@ -545,7 +542,16 @@ void World::start_sequence(Component& owner, Sequence seq) {
     seq.rethrow_if_failed();
     return;
   }
+  schedule_wait(seq.promise());
   sequences_.push_back({&owner, owner.object_, owner.object_->weak_from_this(), std::move(seq)});
+}
+
+// A wait a sequence has just begun is counted from this world's clock: now, and never this frame.
+void World::schedule_wait(Sequence::promise_type& p) const {
+  if (!p.wait_pending) return;
+  p.wait_pending = false;
+  p.resume_at = time_ + p.wait_for;
+  p.not_before_frame = frame_ + 1;
 }
 
 void World::repeat(Component& owner, double first_delay, double interval, std::function<void()> fn) {

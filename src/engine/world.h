@@ -180,6 +180,7 @@ class World {
   friend class Object;
   friend class Component;
   struct Tween;
+  void schedule_wait(Sequence::promise_type& p) const;
   struct RunningSequence {
     Component* owner;
     Object* object;
