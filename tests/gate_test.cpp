@@ -1,10 +1,12 @@
-// The parental gate: every way out of the game waits for a grown-up's answer; a child tapping at
-// random gets through about one time in four at most, and waiting never gets through.
+// The grown-ups' gate: every way out of the game waits for a grown-up's answer typed on the card's
+// keypad; a child tapping at random almost never gets through, a wrong answer keeps the gate shut
+// for a while, and waiting never gets through.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 #include <random>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,8 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.schoolbusworkshop.game";
+// A phone held sideways shows the design area's height in about 390 points; a finger needs 48.
+constexpr float kSmallestTouch = 48.0f / (390.0f / (2 * eng::kDesignHalfHeight));
 
 // What the gate and the links did, in order: "gate opened", "url", "gate passed", ...
 struct Doors : eng::WorldObserver {
@@ -30,19 +34,20 @@ struct Doors : eng::WorldObserver {
     const auto j = nlohmann::json::parse(line);
     if (j["event"] == "gate") seen.push_back("gate " + j["state"].get<std::string>());
   }
+  long urls() const { return std::count(seen.begin(), seen.end(), "url"); }
 };
 
 // The title after its intro, the store buttons in place.
 struct Title {
   std::unique_ptr<app::Game> game;
   Doors doors;
-  explicit Title(std::map<std::string, std::string> settings = {}, unsigned long long seed = 1) {
+  explicit Title(std::map<std::string, std::string> settings = {}, bool ads = false) {
     game::GameManager::ResetForNewRun();
     app::Options o;
     o.headless = true;
     o.seconds = 1e6;
-    o.seed = seed;
-    o.ads = false;
+    o.seed = 1;
+    o.ads = ads;
     o.settings = std::move(settings);
     game = std::make_unique<app::Game>(o);
     game->world().set_observer(&doors);
@@ -66,10 +71,12 @@ struct Title {
     world().pointer_release();
     game->frame(kFrame);
   }
-  std::string answer_button(bool right) {
-    const int k = right ? gate().right_choice() : (gate().right_choice() + 2) % 4;
-    return "GateAnswer" + std::to_string(k + 1);
+  // Types a number on the card's keypad and ticks it.
+  void type(int number) {
+    for (char d : std::to_string(number)) tap(std::string("GateKey") + d);
+    tap("GateEnter");
   }
+  int right() { return gate().a() * gate().b(); }
 };
 
 struct Ending {
@@ -80,22 +87,54 @@ struct Ending {
 
 const std::vector<Ending>& endings() {
   static const std::vector<Ending> all = {
-      {"the right answer opens the page", [](Title& t) { t.tap(t.answer_button(true)); },
+      {"the right answer opens the page", [](Title& t) { t.type(t.right()); }, {"gate opened", "gate passed", "url"}},
+      {"a wrong answer leads nowhere", [](Title& t) { t.type(t.right() + 10); }, {"gate opened", "gate failed"}},
+      {"a digit mistyped and erased", [](Title& t) {
+         t.tap("GateKey1");
+         t.tap("GateErase");
+         t.type(t.right());
+       },
        {"gate opened", "gate passed", "url"}},
-      {"a wrong answer leads nowhere", [](Title& t) { t.tap(t.answer_button(false)); },
-       {"gate opened", "gate failed"}},
+      {"a fourth digit is not taken", [](Title& t) {
+         for (const char* key : {"GateKey1", "GateKey2", "GateKey3", "GateKey4"}) t.tap(key);
+         EXPECT_EQ(t.gate().entry(), "123");
+       },
+       {"gate opened"}},
+      {"the tick with nothing typed does nothing", [](Title& t) { t.tap("GateEnter"); }, {"gate opened"}},
       {"the close button leads nowhere", [](Title& t) { t.tap("GateClose"); }, {"gate opened", "gate closed"}},
       {"waiting never gets through: 20 s without a touch close the card", [](Title& t) { t.run(20.5); },
        {"gate opened", "gate closed"}},
       {"a touch anywhere keeps the card up for another 20 s", [](Title& t) {
          t.run(15);
-         t.tap("GateQuestion");  // on the card, not on a button
+         t.tap("GateQuestion");  // on the card, not on a key
          t.run(15);
        },
        {"gate opened"}},
   };
   return all;
 }
+
+// The gate alone in a world of its own, for many quick attempts: the lock-out passes in one step.
+struct BareGate {
+  eng::World world;
+  Doors doors;
+  game::ParentalGate gate{world, true};
+  BareGate() { world.set_observer(&doors); }
+  ~BareGate() { world.set_observer(nullptr); }
+  // A tap at a random point of one of the card's keys, the close button included.
+  void tap_a_random_key(std::mt19937& child) {
+    std::vector<eng::Object*> keys;
+    for (eng::Object* o : world.objects())
+      if (o->button && o->active()) keys.push_back(o);
+    ASSERT_EQ(keys.size(), 13u) << "ten digits, erase, tick and close";
+    const eng::Box box = *keys[child() % keys.size()]->hit_box();
+    std::uniform_real_distribution<float> u(0, 1);
+    world.pointer_press({box.min_x + u(child) * box.width(), box.min_y + u(child) * box.height()});
+    world.step(kFrame);
+    world.pointer_release();
+    world.step(kFrame);
+  }
+};
 
 }  // namespace
 
@@ -115,20 +154,74 @@ TEST(ParentalGate, EndsOnlyAsAGrownUpChooses) {
   }
 }
 
+TEST(ParentalGate, EveryKeyTakesAFingerOnAPhoneAndTheTypedDigitsShow) {
+  Title t;
+  t.tap("MoreGamesButton");
+  int targets = 0;
+  for (eng::Object* o : t.world().objects()) {
+    if (!o->button || !o->parent() || o->parent()->name != "ParentalGate") continue;
+    ++targets;
+    const eng::Box box = *o->hit_box();
+    EXPECT_GE(std::min(box.width(), box.height()), kSmallestTouch) << o->name;
+    // Inside the design area, so it is whole on every screen shape.
+    EXPECT_GE(box.min_x, -eng::kDesignHalfWidth) << o->name;
+    EXPECT_LE(box.max_x, eng::kDesignHalfWidth) << o->name;
+    EXPECT_LE(box.max_y, eng::kDesignHalfHeight - 0.55f) << o->name << ": below a banner ad";
+  }
+  EXPECT_EQ(targets, 13);
+  EXPECT_EQ(t.world().find("GateEntryText")->text->text, "?");
+  t.tap("GateKey1");
+  t.tap("GateKey0");
+  t.tap("GateKey8");
+  EXPECT_EQ(t.world().find("GateEntryText")->text->text, "108");
+  t.tap("GateErase");
+  EXPECT_EQ(t.world().find("GateEntryText")->text->text, "10");
+}
+
+TEST(ParentalGate, AfterAWrongAnswerTheGateStaysShutForTenSeconds) {
+  Title t;
+  t.tap("RateButton");
+  t.type(t.right() + 1);
+  ASSERT_TRUE(t.gate().shut());
+  EXPECT_LT(t.world().find("RateButton")->sprite->tint.r, 1.0f) << "the grown-ups' buttons look disabled";
+  for (double wait : {0.5, 4.0, 4.5}) {
+    t.run(wait);
+    t.tap("RateButton");
+    EXPECT_FALSE(t.gate().is_open()) << "shut at " << wait;
+  }
+  bool asked = false;
+  t.gate().ask(ParentalGate::Purpose::Corner, [&] { asked = true; });
+  EXPECT_FALSE(t.gate().is_open()) << "the same gate, the same wait, whatever it is asked for";
+  EXPECT_NE(t.doors.logs.back().find("shut for a while"), std::string::npos);
+  t.run(1.0);  // 10 s after the wrong answer
+  EXPECT_FALSE(t.gate().shut());
+  EXPECT_EQ(t.world().find("RateButton")->sprite->tint.r, 1.0f);
+  t.gate().ask(ParentalGate::Purpose::Corner, [&] { asked = true; });
+  ASSERT_TRUE(t.gate().is_open());
+  t.type(t.right());
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(t.doors.urls(), 0);
+  // Closing is no wrong answer: the card comes straight back.
+  t.tap("MoreGamesButton");
+  t.tap("GateClose");
+  t.tap("MoreGamesButton");
+  EXPECT_TRUE(t.gate().is_open());
+}
+
 TEST(ParentalGate, TheTitleGoesOnUnderTheCardButTakesNoTouch) {
   Title t;
   t.tap("MoreGamesButton");
   ASSERT_TRUE(t.gate().is_open());
   const double dirt = t.world().find("DirtyBus")->alpha();
-  // On the play button, between the card's answers.
-  const eng::Vec2 play{0, -0.1f};
+  // On the play button, between two keys of the card.
+  const eng::Vec2 play{0.55f, -0.72f};
   ASSERT_EQ(t.world().find("PlayButton")->hit_box()->contains(play.x, play.y), true);
   t.tap_at(play);
   t.run(1.5);
   EXPECT_EQ(t.world().scene_index(), 0) << "the play button under the card did nothing";
   t.run(2.5);
   EXPECT_NE(t.world().find("DirtyBus")->alpha(), dirt) << "the dirt cycle went on";
-  t.tap("RateButton");
+  t.world().open_url(kStorePage);
   EXPECT_EQ(t.gate().url(), "https://play.google.com/store/apps/developer?id=School%20Bus%20Workshop%20Studio")
       << "the first link asked for stays the one on offer";
   t.tap("GateClose");
@@ -137,45 +230,75 @@ TEST(ParentalGate, TheTitleGoesOnUnderTheCardButTakesNoTouch) {
   EXPECT_EQ(t.world().scene_index(), 1) << "with the card gone the play button works";
 }
 
-// New numbers every time, from the seeded random source; the answer is anywhere; random taps pass
-// about one time in four.
-TEST(ParentalGate, SumsChangeTheAnswerMovesAndRandomTapsRarelyPass) {
-  Title t;
-  std::array<int, 4> right_at{};
-  std::map<std::pair<int, int>, int> sums;
+// A child who taps the card's keys at random, one attempt after another, each ending when the
+// card closes: at most one attempt in a hundred gets through (about one in three thousand does).
+TEST(ParentalGate, RandomTapsOnTheKeysPassAtMostOnceInAHundredAttempts) {
+  BareGate g;
   std::mt19937 child(7);
+  constexpr int kAttempts = 10000;
   int passed = 0;
-  constexpr int kTries = 400;
-  for (int i = 0; i < kTries; ++i) {
-    t.world().open_url(kStorePage);
-    ParentalGate& g = t.gate();
-    ASSERT_TRUE(g.is_open());
-    EXPECT_GE(g.a(), 3);
-    EXPECT_LE(g.a(), 9);
-    EXPECT_GE(g.b(), 3);
-    EXPECT_LE(g.b(), 9);
-    std::set<int> distinct(g.answers().begin(), g.answers().end());
-    EXPECT_EQ(distinct.size(), 4u) << "four different answers";
-    EXPECT_EQ(std::count(g.answers().begin(), g.answers().end(), g.a() * g.b()), 1);
-    for (int x : g.answers()) EXPECT_GT(x, 0);
-    ++right_at[static_cast<size_t>(g.right_choice())];
-    ++sums[{g.a(), g.b()}];
-    const auto urls_before = std::count(t.doors.seen.begin(), t.doors.seen.end(), "url");
-    g.choose(static_cast<int>(child() % 4));
-    passed += std::count(t.doors.seen.begin(), t.doors.seen.end(), "url") > urls_before;
-    t.run(kFrame);
+  std::set<std::pair<int, int>> sums;
+  for (int i = 0; i < kAttempts; ++i) {
+    g.world.open_url(kStorePage);
+    ASSERT_TRUE(g.gate.is_open()) << "attempt " << i;
+    sums.insert({g.gate.a(), g.gate.b()});
+    const long before = g.doors.urls();
+    while (g.gate.is_open()) g.tap_a_random_key(child);
+    passed += g.doors.urls() > before;
+    if (g.gate.shut()) g.world.step(ParentalGate::kShutAfterWrong);
   }
-  for (int at : right_at) EXPECT_GT(at, kTries / 8) << "the right answer is not always in the same place";
-  EXPECT_GT(sums.size(), 35u) << "most of the 49 sums come up";
-  EXPECT_LE(passed, kTries * 0.3) << "random taps pass about one time in four or less";
-  EXPECT_GE(passed, kTries * 0.15);
+  RecordProperty("passed_per_thousand", std::to_string(1000.0 * passed / kAttempts));
+  EXPECT_LE(passed, kAttempts / 100) << passed << " of " << kAttempts << " random attempts passed";
+  EXPECT_GT(sums.size(), 70u) << "most of the 78 sums come up";
+}
 
-  // The same seed deals the same sums: headless runs repeat.
-  Title again;
-  again.world().open_url(kStorePage);
-  Title first;
-  first.world().open_url(kStorePage);
-  EXPECT_EQ(again.gate().answers(), first.gate().answers());
+// 200 times, a child taps 40 times in 10 s anywhere over the title (and wherever that leads):
+// no store page opens.
+TEST(ParentalGate, TenSecondsOfRandomTapsOverTheTitleOpenNoStorePage) {
+  Title t({}, /*ads=*/true);
+  std::mt19937 child(11);
+  const eng::Box view = t.world().view();
+  std::uniform_real_distribution<float> x(view.min_x, view.max_x), y(view.min_y, view.max_y);
+  constexpr int kSessions = 200, kTaps = 40;
+  int gates = 0;
+  for (int s = 0; s < kSessions; ++s) {
+    for (int i = 0; i < kTaps; ++i) {
+      const bool was_open = t.gate().is_open();
+      t.tap_at({x(child), y(child)});
+      gates += !was_open && t.gate().is_open();
+      t.run(0.25 - 2 * kFrame);
+    }
+    // The next child finds the title as it was, and the gate neither up nor shut.
+    t.gate().close();
+    t.run(1.1);  // a play button pressed last goes through
+    if (t.world().scene_index() != 0) {
+      t.world().request_load(0);
+      t.run(24.5);
+    }
+    while (t.gate().shut()) t.run(0.5);
+  }
+  RecordProperty("cards_put_up", std::to_string(gates));
+  EXPECT_GT(gates, kSessions / 4) << "the children did find the store buttons";
+  EXPECT_LE(t.doors.urls(), 1) << "store pages opened in 200 sessions";
+}
+
+// New numbers every time, from the seeded random source: headless runs repeat.
+TEST(ParentalGate, SumsAreDealtFromTheSeededRandomSource) {
+  auto first_sums = [] {
+    Title t;
+    std::vector<int> out;
+    for (int i = 0; i < 5; ++i) {
+      t.world().open_url(kStorePage);
+      EXPECT_GE(t.gate().a() * t.gate().b(), 100);
+      EXPECT_LE(t.gate().a() * t.gate().b(), 999);
+      out.push_back(t.gate().a() * 10 + t.gate().b());
+      t.gate().close();
+    }
+    return out;
+  };
+  const auto once = first_sums();
+  EXPECT_EQ(first_sums(), once);
+  EXPECT_GT(std::set<int>(once.begin(), once.end()).size(), 1u);
 }
 
 TEST(ParentalGate, OnlyHttpsLinksToTheStoreEverOpen) {
@@ -198,7 +321,7 @@ TEST(ParentalGate, OnlyHttpsLinksToTheStoreEverOpen) {
     t.world().open_url(url);
     EXPECT_EQ(t.gate().is_open(), opens) << url << ": a link elsewhere is refused without a card";
     if (opens) t.gate().answer_right();
-    EXPECT_EQ(std::count(t.doors.seen.begin(), t.doors.seen.end(), "url"), opens ? 1 : 0) << url;
+    EXPECT_EQ(t.doors.urls(), opens ? 1 : 0) << url;
   }
 }
 
@@ -243,6 +366,8 @@ wait 24.5
 tap MoreGamesButton
 parent wrong
 tap RateButton
+wait 10
+tap RateButton
 parent close
 tap RateButton
 parent right
@@ -258,7 +383,8 @@ parent right
   for (auto& e : r.events)
     if (e["event"] == "gate") doors.push_back(e["state"]);
     else if (e["event"] == "url") doors.push_back("url");
-  EXPECT_EQ(doors, (std::vector<std::string>{"opened", "failed", "opened", "closed", "opened", "passed", "url"}));
+  EXPECT_EQ(doors, (std::vector<std::string>{"opened", "failed", "opened", "closed", "opened", "passed", "url"}))
+      << "the tap straight after the wrong answer found the gate shut";
   ASSERT_FALSE(r.of("error").empty());
   EXPECT_NE(r.of("error").back()["text"].get<std::string>().find("no parental gate is open"), std::string::npos);
   for (auto& e : r.of("gate")) EXPECT_EQ(e["url"].get<std::string>().rfind("https://play.google.com/store/apps/", 0), 0u);

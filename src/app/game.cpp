@@ -87,8 +87,11 @@ void check_drawable(const eng::Content& content, FrameRenderer& renderer, unsign
 
 unsigned machine_cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-void trace_gate(eng::World& w, game::ParentalGate::State s, const std::string& url) {
-  const nlohmann::ordered_json e{{"event", "gate"}, {"state", game::ParentalGate::state_name(s)}, {"url", url}};
+// A link's card names its page; the parents' corner's and the goodnight's say what they are for.
+void trace_gate(eng::World& w, game::ParentalGate::State s, game::ParentalGate::Purpose p, const std::string& url) {
+  nlohmann::ordered_json e{{"event", "gate"}, {"state", game::ParentalGate::state_name(s)}};
+  if (p == game::ParentalGate::Purpose::Link) e["url"] = url;
+  else e["for"] = game::ParentalGate::purpose_name(p);
   w.emit_event(e.dump());
 }
 }  // namespace
@@ -148,7 +151,8 @@ void Game::set_up() {
   world_->set_observer(trace_.get());
   check_store_base(*content_);
   gate_ = std::make_unique<game::ParentalGate>(*world_, switch_setting(*content_, "links"));
-  gate_->on_change = [w = world_.get()](game::ParentalGate::State s, const std::string& url) { trace_gate(*w, s, url); };
+  gate_->on_change = [w = world_.get()](game::ParentalGate::State s, game::ParentalGate::Purpose p,
+                                        const std::string& url) { trace_gate(*w, s, p, url); };
   world_->set_sound_mix({switch_setting(*content_, "music"), switch_setting(*content_, "sounds")});
   camera_.screen_w = options_.width;
   camera_.screen_h = options_.height;

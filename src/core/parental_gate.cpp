@@ -16,10 +16,15 @@ constexpr const char* kCollection = "gate";
 constexpr int kOrder = 1300;
 // Sizes as listed in the "gate" sprite collection (world units).
 constexpr float kDimW = 24, kDimH = 14;
-constexpr float kCardW = 8, kCardH = 5;
-constexpr float kAnswerSize = 1.35f, kAnswerY = -1.0f, kAnswerGap = 1.6f;
-constexpr float kCloseSize = 0.9f;
+constexpr float kCardW = 9, kCardH = 5.2f;
+constexpr float kKeySize = 1.0f, kKeyGap = 1.1f, kKeysX = -3.3f;  // the first digit's centre
+constexpr float kRowY[2] = {-0.15f, -1.3f};
+constexpr float kWideKeyW = 1.5f, kWideKeyX = 2.85f;
+constexpr float kQuestionY = 1.0f;
+constexpr float kCloseSize = 0.9f, kCloseTouch = 1.0f;
 const eng::Color kInk{0.23f, 0.16f, 0.29f, 1};
+const char* const kDigitRoutines[10] = {"key0", "key1", "key2", "key3", "key4",
+                                        "key5", "key6", "key7", "key8", "key9"};
 
 eng::Text text(const std::string& t, float size, int order) {
   eng::Text x;
@@ -30,14 +35,15 @@ eng::Text text(const std::string& t, float size, int order) {
   return x;
 }
 
-// The card's buttons and clock; it only passes them on to the gatekeeper.
+// The card's keys and clock; it only passes them on to the gatekeeper.
 class GateCard : public eng::Component {
  public:
   explicit GateCard(ParentalGate& gate) : gate_(&gate) {}
   const char* type_name() const override { return "GateCard"; }
   void describe(eng::Fields& f) override {
-    static const char* const kAnswers[] = {"answer1", "answer2", "answer3", "answer4"};
-    for (int i = 0; i < 4; ++i) f.routine(kAnswers[i], [this, i] { if (gate_) gate_->choose(i); });
+    for (int d = 0; d < 10; ++d) f.routine(kDigitRoutines[d], [this, d] { if (gate_) gate_->type(d); });
+    f.routine("eraseKey", [this] { if (gate_) gate_->erase(); });
+    f.routine("enterKey", [this] { if (gate_) gate_->enter(); });
     f.routine("closeGate", [this] { if (gate_) gate_->close(); });
   }
   void update() override {
@@ -48,6 +54,16 @@ class GateCard : public eng::Component {
  private:
   ParentalGate* gate_;
 };
+
+// A key of the card: its drawing, its touch area and the routine it is bound to.
+eng::Object& add_key(eng::World& w, eng::Object& root, const std::string& name, eng::Vec3 at, const char* sprite,
+                     float width, const char* routine) {
+  eng::Object& key = w.create(name, root, at);
+  key.sprite = eng::make_sprite(kCollection, sprite, width, kKeySize, kOrder + 2);
+  key.hit_area = eng::Area{0, 0, width, kKeySize};
+  key.button = eng::Button{routine, kRootName, true};
+  return key;
+}
 
 }  // namespace
 
@@ -61,12 +77,23 @@ const char* ParentalGate::state_name(State s) {
   return "";
 }
 
+const char* ParentalGate::purpose_name(Purpose p) {
+  switch (p) {
+    case Purpose::Link: return "link";
+    case Purpose::Corner: return "corner";
+    case Purpose::Wake: return "bedtime";
+  }
+  return "";
+}
+
 ParentalGate::ParentalGate(eng::World& world, bool links_on) : world_(world), links_on_(links_on) {
   world_.set_link_guard([this](const std::string& url, std::function<void()> open) { request(url, std::move(open)); });
+  world_.provide<ParentalGate>(this);
 }
 
 ParentalGate::~ParentalGate() {
   world_.set_link_guard(nullptr);
+  world_.provide<ParentalGate>(nullptr);
   if (eng::Object* c = card_.get())
     if (auto* card = c->get<GateCard>()) card->forget_gate();
 }
@@ -92,11 +119,9 @@ bool ParentalGate::allowed(const std::string& url) {
   return false;
 }
 
-int ParentalGate::right_choice() const {
-  for (int i = 0; i < 4; ++i)
-    if (answers_[i] == a_ * b_) return i;
-  return 0;
-}
+bool ParentalGate::shut() const { return world_.time() < shut_until_; }
+
+// ---------------------------------------------------------------- asking
 
 void ParentalGate::request(const std::string& url, std::function<void()> open) {
   if (!links_on_) {
@@ -107,12 +132,33 @@ void ParentalGate::request(const std::string& url, std::function<void()> open) {
     world_.log("Link not opened: it does not lead to the store");
     return;
   }
-  if (is_open()) return;  // one question at a time; the link asked for first is the one on offer
-  open_ = std::move(open);
-  url_ = url;
+  if (!may_open("Link")) return;
+  put_up(Purpose::Link, url, std::move(open));
+}
+
+void ParentalGate::ask(Purpose purpose, std::function<void()> passed) {
+  if (purpose == Purpose::Link || !may_open("Grown-ups' card")) return;
+  put_up(purpose, "", std::move(passed));
+}
+
+// One question at a time: the first thing asked for is the one on offer.
+bool ParentalGate::may_open(const char* what) {
+  if (is_open()) return false;
+  if (shut()) {
+    world_.log(std::string(what) + " not opened: the gate stays shut for a while after a wrong answer");
+    return false;
+  }
+  return true;
+}
+
+void ParentalGate::put_up(Purpose purpose, std::string url, std::function<void()> passed) {
+  purpose_ = purpose;
+  url_ = std::move(url);
+  passed_ = std::move(passed);
+  entry_.clear();
   deal();
-  put_up();
-  if (on_change) on_change(State::Opened, url_);
+  build_card();
+  if (on_change) on_change(State::Opened, purpose_, url_);
 }
 
 int ParentalGate::pick(int lo, int hi) {
@@ -120,57 +166,56 @@ int ParentalGate::pick(int lo, int hi) {
   return std::min(n, hi);
 }
 
-// A new sum, and three wrong answers close enough to the right one that only working it out helps.
+// A product of three digits: typed at random it comes up once in a thousand, where a product of
+// two digits would come up once in a hundred.
 void ParentalGate::deal() {
-  a_ = pick(kSmallest, kLargest);
-  b_ = pick(kSmallest, kLargest);
-  const int right = a_ * b_;
-  const std::array<int, 6> near{right + a_, right - a_, right + b_, right - b_, right + 10, right - 1};
-  std::array<int, 4> out{right, 0, 0, 0};
-  int filled = 1;
-  for (int tries = 0; filled < 4 && tries < 40; ++tries) {
-    const int candidate = near[static_cast<size_t>(pick(0, static_cast<int>(near.size()) - 1))];
-    if (candidate <= 0 || std::find(out.begin(), out.begin() + filled, candidate) != out.begin() + filled) continue;
-    out[static_cast<size_t>(filled++)] = candidate;
-  }
-  for (int extra = 1; filled < 4; ++extra)
-    if (std::find(out.begin(), out.begin() + filled, right + extra * 2) == out.begin() + filled)
-      out[static_cast<size_t>(filled++)] = right + extra * 2;
-  // Shuffle so the right answer is anywhere.
-  for (int i = 3; i > 0; --i) std::swap(out[static_cast<size_t>(i)], out[static_cast<size_t>(pick(0, i))]);
-  answers_ = out;
+  do {
+    a_ = pick(kLeastTens, kMostTens);
+    b_ = pick(kLeastDigit, kMostDigit);
+  } while (a_ * b_ < kLeastProduct);
 }
 
-void ParentalGate::put_up() {
+// ---------------------------------------------------------------- the card
+
+void ParentalGate::build_card() {
   eng::World& w = world_;
   eng::Object& root = w.create(kRootName);
   root.sprite = eng::make_sprite(kCollection, "dim", kDimW, kDimH, kOrder, eng::Color::white(0.7f));
   root.hit_area = eng::Area{0, 0, kDimW, kDimH};  // a touch anywhere counts as a touch
-  w.create("GateCard", root, {0, 0, 0}).sprite =
-      eng::make_sprite(kCollection, "card", kCardW, kCardH, kOrder + 1);
-  w.create("GateLock", root, {-kCardW / 2 + 0.75f, kCardH / 2 - 0.45f, 0}).sprite =
+  w.create("GateCard", root, {0, 0, 0}).sprite = eng::make_sprite(kCollection, "card", kCardW, kCardH, kOrder + 1);
+  w.create("GateLock", root, {-kCardW / 2 + 0.7f, kCardH / 2 - 0.42f, 0}).sprite =
       eng::make_sprite(kCollection, "lock", 0.85f, 0.85f, kOrder + 3);
-  w.create("GateQuestion", root, {0, 0.75f, 0}).text =
-      text(std::to_string(a_) + " \u00d7 " + std::to_string(b_) + " = ?", 0.85f, kOrder + 3);
-  static const char* const kRoutines[] = {"answer1", "answer2", "answer3", "answer4"};
-  for (int i = 0; i < 4; ++i) {
-    const float x = (static_cast<float>(i) - 1.5f) * kAnswerGap;
-    eng::Object& b = w.create("GateAnswer" + std::to_string(i + 1), root, {x, kAnswerY, 0});
-    b.sprite = eng::make_sprite(kCollection, "answer", kAnswerSize, kAnswerSize, kOrder + 2);
-    b.hit_area = eng::Area{0, 0, kAnswerSize, kAnswerSize};
-    b.button = eng::Button{kRoutines[i], kRootName, true};
-    w.create("GateAnswerText" + std::to_string(i + 1), b, {0, 0, 0}).text =
-        text(std::to_string(answers_[i]), 0.6f, kOrder + 3);
+  w.create("GateQuestion", root, {-1.1f, kQuestionY, 0}).text =
+      text(std::to_string(a_) + " \u00d7 " + std::to_string(b_) + " =", 0.8f, kOrder + 3);
+  eng::Object& box = w.create("GateEntry", root, {1.75f, kQuestionY, 0});
+  box.sprite = eng::make_sprite(kCollection, "entry", 1.7f, 1.0f, kOrder + 2);
+  entry_text_ = eng::ObjRef(w.create("GateEntryText", box, {0, 0, 0}));
+  entry_text_->text = text("", 0.7f, kOrder + 3);
+  // 1 to 5 on the first row, 6 to 9 and 0 on the second, as on a phone's keypad turned sideways.
+  for (int i = 0; i < 10; ++i) {
+    const int digit = (i + 1) % 10;
+    const eng::Vec3 at{kKeysX + static_cast<float>(i % 5) * kKeyGap, kRowY[i / 5], 0};
+    eng::Object& key = add_key(w, root, "GateKey" + std::to_string(digit), at, "key", kKeySize, kDigitRoutines[digit]);
+    w.create("GateKeyText" + std::to_string(digit), key, {0, 0, 0}).text =
+        text(std::to_string(digit), 0.55f, kOrder + 3);
   }
-  eng::Object& close = w.create("GateClose", root, {kCardW / 2 - 0.45f, kCardH / 2 - 0.45f, 0});
+  add_key(w, root, "GateErase", {kWideKeyX, kRowY[0], 0}, "erase", kWideKeyW, "eraseKey");
+  add_key(w, root, "GateEnter", {kWideKeyX, kRowY[1], 0}, "enter", kWideKeyW, "enterKey");
+  eng::Object& close = w.create("GateClose", root, {kCardW / 2 - 0.42f, kCardH / 2 - 0.42f, 0});
   close.sprite = eng::make_sprite(kCollection, "close", kCloseSize, kCloseSize, kOrder + 4);
-  close.hit_area = eng::Area{0, 0, 1.0f, 1.0f};
+  close.hit_area = eng::Area{0, 0, kCloseTouch, kCloseTouch};
   close.button = eng::Button{"closeGate", kRootName, true};
   root.add<GateCard>(*this);
   w.keep_across_loads(root);
   w.push_modal(root);
   card_ = eng::ObjRef(root);
   last_touch_ = w.time();
+  show_entry();
+}
+
+// A question mark until something is typed.
+void ParentalGate::show_entry() {
+  if (eng::Object* t = entry_text_.get()) t->text->text = entry_.empty() ? "?" : entry_;
 }
 
 void ParentalGate::take_down(State why) {
@@ -180,15 +225,43 @@ void ParentalGate::take_down(State why) {
     world_.destroy(*c);
   }
   card_ = eng::ObjRef();
-  auto open = std::exchange(open_, nullptr);
+  entry_text_ = eng::ObjRef();
+  if (why == State::Failed) shut_until_ = world_.time() + kShutAfterWrong;
+  auto passed = std::exchange(passed_, nullptr);
   const std::string url = std::exchange(url_, {});
-  if (on_change) on_change(why, url);
-  if (why == State::Passed && open) open();
+  if (on_change) on_change(why, purpose_, url);
+  if (why == State::Passed && passed) passed();
 }
 
-void ParentalGate::choose(int choice) {
-  if (!is_open() || choice < 0 || choice > 3) return;
-  take_down(answers_[static_cast<size_t>(choice)] == a_ * b_ ? State::Passed : State::Failed);
+// ---------------------------------------------------------------- the keys
+
+void ParentalGate::type(int digit) {
+  if (!is_open() || digit < 0 || digit > 9 || entry_.size() >= kMostDigits) return;  // a fourth is not taken
+  entry_ += static_cast<char>('0' + digit);
+  show_entry();
+}
+
+void ParentalGate::erase() {
+  if (!is_open() || entry_.empty()) return;
+  entry_.pop_back();
+  show_entry();
+}
+
+void ParentalGate::enter() {
+  if (!is_open() || entry_.empty()) return;
+  take_down(entry_ == std::to_string(a_ * b_) ? State::Passed : State::Failed);
+}
+
+void ParentalGate::answer_right() {
+  if (!is_open()) return;
+  entry_ = std::to_string(a_ * b_);
+  enter();
+}
+
+void ParentalGate::answer_wrong() {
+  if (!is_open()) return;
+  entry_ = std::to_string(a_ * b_ + 1);
+  enter();
 }
 
 void ParentalGate::close() {

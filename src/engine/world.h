@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <vector>
 
 #include "coro.h"
@@ -171,6 +172,18 @@ class World {
   WorldObserver* observer() const { return observer_; }
   void emit_event(const std::string& json_line) { if (observer_) observer_->on_event(json_line); }
   std::function<void(const std::string&)> url_opener;  // set by the front end; called by the guard's `open` only
+  // Services the app sets up for game code to reach (the grown-ups' gate, the parents' corner),
+  // one of each type, looked up by type; null when the app provides none. The app owns them and
+  // takes each away before it goes.
+  template <class T>
+  void provide(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
 
   // Components added while a scene is being built wait for the builder's created pass.
   bool building() const { return building_; }
@@ -248,6 +261,7 @@ class World {
   std::vector<ObjRef> modals_;
   SoundMix mix_;
   LinkGuard link_guard_;
+  std::map<std::type_index, void*> services_;
   Box view_{-kDesignHalfWidth, -kDesignHalfHeight, kDesignHalfWidth, kDesignHalfHeight};
   bool cursor_visible_ = true;
 

@@ -3,6 +3,8 @@
 
 #include "ad_calls.h"
 #include "core/effects.h"
+#include "core/parental_gate.h"
+#include "core/task_button.h"
 
 namespace game {
 
@@ -136,6 +138,18 @@ void MainMenu::start() {
   show_switches();
   // Without links the store buttons never come; the intro still runs its course.
   if (Links == "off") hide(*likebutton);
+}
+
+void MainMenu::update() { show_gate_shut(); }
+
+void MainMenu::show_gate_shut() {
+  const ParentalGate* gate = world().service<ParentalGate>();
+  const bool shut = gate && gate->shut();
+  if (shut == lookShut) return;
+  lookShut = shut;
+  const float c = shut ? TaskButton::kDim : 1;
+  for (eng::Object* button : likebutton->children())
+    if (button->sprite) button->sprite->tint = {c, c, c, 1};
 }
 
 namespace {

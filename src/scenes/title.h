@@ -28,6 +28,7 @@ class MainMenu : public SceneController {
   void describe(eng::Fields& f) override;
   void created() override;
   void start() override;
+  void update() override;
 
   void StartGame();
   void moreGameAction();
@@ -66,6 +67,8 @@ class MainMenu : public SceneController {
   eng::Sequence BusDirt();
   void open_store(const char* path, const std::string& id);
   void show_switches();
+  // The grown-ups' buttons look disabled while the gate is shut after a wrong answer.
+  void show_gate_shut();
 
   eng::ObjRef UpperBanner, Schooltext, Bustext, SmallBus, Repairtext, SmallBoy, CleanBus, Cleaner, DirtyBus,
       ToolGirl, Pipe, PipeParticals, BusCome, BusSound, StopBttn, Pausebttn, ThingComeSound, waterParticals,
@@ -75,6 +78,7 @@ class MainMenu : public SceneController {
   // title part's loop is served first, so `a` is still 1 at a second animationStart2: the small
   // bus must still come only once.
   bool smallBusSent = false;
+  bool lookShut = false;
 
   std::string storeBase, developerId, gameId;
   std::string Links = "on";  // "off": no store buttons

@@ -205,23 +205,29 @@ for (const device of DEVICES) {
       await tap(page, "GateClose");
       await gone();
 
-      // The sum is written in digits; a grown-up works it out, a child cannot.
-      const answers = async () => {
+      // The sum is written in digits; a grown-up works it out and types it on the card's keypad.
+      const product = async () => {
         const [a, b] = (await page.evaluate(() => window.__bw.snapshot("GateQuestion").text)).match(/\d+/g).map(Number);
-        const shown = [];
-        for (let i = 1; i <= 4; ++i) shown.push(Number(await page.evaluate((i) => window.__bw.snapshot("GateAnswerText" + i).text, i)));
-        return { right: shown.indexOf(a * b) + 1, wrong: shown.findIndex((x) => x !== a * b) + 1 };
+        return a * b;
+      };
+      const type = async (n) => {
+        for (const digit of String(n)) await tap(page, "GateKey" + digit);
+        await tap(page, "GateEnter");
       };
       await tap(page, "#moreGameAction");
       await shown();
-      await tap(page, "GateAnswer" + (await answers()).wrong);
+      await type((await product()) + 1);
       await gone();
       await waitGameTime(page, (await gameTime(page)) + 0.3);
       assert.equal(tabs, 0, "a wrong answer opens nothing");
+      // The gate stays shut for 10 s after a wrong answer.
+      await waitGameTime(page, (await gameTime(page)) + 10);
 
       await tap(page, "#moreGameAction");
       await shown();
-      const [tab] = await Promise.all([context.waitForEvent("page"), tap(page, "GateAnswer" + (await answers()).right)]);
+      const right = await product();
+      for (const digit of String(right)) await tap(page, "GateKey" + digit);
+      const [tab] = await Promise.all([context.waitForEvent("page"), tap(page, "GateEnter")]);
       await tab.waitForLoadState();
       assert.match(tab.url(), /^https:\/\/play\.google\.com\//);
       await tab.close();
