@@ -52,7 +52,7 @@ const ScriptFile& scene_script(int scene) {
   auto& file = files[scene];
   if (!file) {
     const std::string text =
-        testing_support::fill(testing_support::fixture(scene), testing_support::blanks(kPass, kLeave, false));
+        testing_support::fill(testing_support::fixture(scene), testing_support::blanks(kPass, kLeave, testing_support::Ads::off));
     file = std::make_unique<ScriptFile>("scene" + std::to_string(scene), text);
   }
   return *file;
@@ -157,7 +157,7 @@ void BM_LoadScene(benchmark::State& state) {
 // The whole game headless, title to school run and home, as its playthrough script plays it (ads
 // on, each answered at the parental gate): game seconds played per second of wall time.
 void BM_WholeGame(benchmark::State& state) {
-  static const ScriptFile script("whole_game", testing_support::pass_script(0, kPass, kLeave, true));
+  static const ScriptFile script("whole_game", testing_support::pass_script(0, kPass, kLeave, testing_support::Ads::capped));
   double game_seconds = 0, wall_seconds = 0;
   for (auto _ : state) {
     game::GameManager::ResetForNewRun();

@@ -48,10 +48,15 @@ GoogleAdMobController& add_controller(eng::World& w, const Ids& ids) {
 }
 
 struct Recorder : eng::WorldObserver {
+  const eng::World* world = nullptr;
   std::vector<std::string> logs;
   std::vector<nlohmann::json> ads;
+  std::vector<double> shown;  // when full-screen ads came up
   void on_log(const std::string& line) override { logs.push_back(line); }
-  void on_event(const std::string& line) override { ads.push_back(nlohmann::json::parse(line)); }
+  void on_event(const std::string& line) override {
+    ads.push_back(nlohmann::json::parse(line));
+    if (ads.back()["action"] == "shown") shown.push_back(world->time());
+  }
 
   int count(const std::string& kind, const std::string& action) const {
     return static_cast<int>(std::count_if(ads.begin(), ads.end(), [&](const nlohmann::json& e) {
@@ -74,6 +79,7 @@ class AdsTest : public ::testing::Test {
  protected:
   AdsTest() {
     ads::reset_networks();
+    rec.world = &world;
     world.set_observer(&rec);
   }
   ~AdsTest() override {
@@ -378,8 +384,9 @@ TEST_F(AdsTest, StartUpConfiguresTheNetworksAndEveryRequestIsForChildren) {
   const auto& requests = ads::primary::requests_received();
   ASSERT_EQ(requests.size(), 4u + 3u);
   for (const auto& r : requests) {
-    EXPECT_TRUE(r.child_directed);
-    EXPECT_EQ(r.max_ad_content_rating, "G");
+    EXPECT_TRUE(r.audience.child_directed);
+    EXPECT_EQ(r.audience.max_rating, "G");
+    EXPECT_FALSE(r.audience.personalized);
     EXPECT_EQ(r.test_devices, devices);
   }
 }
@@ -464,6 +471,74 @@ TEST_F(AdsTest, TheRoundCloseButtonClosesTheAd) {
   EXPECT_TRUE(rec.logged("HandleAdClosed event received"));
   run(5);
   EXPECT_EQ(rec.count("interstitial", "closed"), 1);
+}
+
+// ---------------------------------------------------------------- the frequency cap
+
+// None in the first 120 s of play, 180 s at least from one to the next, whichever network serves
+// them: a load asked for too soon finds no fill, a loaded ad waits, and the secondary network asks
+// again as soon as the cap lifts. The scenes' calls stay as they are.
+TEST_F(AdsTest, TheFrequencyCapSpacesFullScreenAdsOfBothNetworks) {
+  ads::configure(false, true, 120, 180);
+  auto& c = controller();
+  run(1.5);
+  EXPECT_EQ(rec.count_log("HandleFailedToReceiveAd event received with message: no fill"), 1) << "the interstitial";
+  EXPECT_TRUE(rec.logged("HandleRewardedAdFailedToLoad event received with message: no fill"));
+  EXPECT_EQ(rec.count_log("HandleAdLoaded event received"), 1) << "banners are not capped";
+  EXPECT_EQ(rec.count("placement", "failed"), 1) << "the secondary's first fill";
+
+  run(60);
+  c.ShowSecondaryInterstitial();
+  c.ShowInterstitialAd();
+  run(1);
+  EXPECT_EQ(rec.count_action("shown"), 0);
+  EXPECT_TRUE(rec.logged("The ad did not finish due to an error."));
+
+  run(120 - world.time() + 0.5);  // the secondary asked again at 119 s and is ready at 120 s
+  EXPECT_EQ(rec.count("placement", "loaded"), 1);
+  c.ShowSecondaryInterstitial();
+  run(4);  // shown, and closed by itself after 3 s
+  const double first = world.time() - 4;
+  c.ShowInterstitialAd();  // a new load, too soon after the placement: no fill
+  run(1);
+  EXPECT_EQ(rec.count_log("HandleFailedToReceiveAd event received with message: no fill"), 3);
+
+  run(first + 180 - world.time() + 0.2);  // both networks may fill again
+  c.ShowInterstitialAd();
+  run(1);
+  EXPECT_EQ(rec.count("interstitial", "loaded"), 1);
+  c.ShowInterstitialAd();
+  run(0.1);
+  c.ShowSecondaryInterstitial();  // ready, but one has just come
+  run(0.1);
+  const std::vector<double>& shown = rec.shown;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NEAR(shown[0], first, 0.05);
+  EXPECT_GE(shown[1] - shown[0], 180.0);
+  EXPECT_TRUE(ads::secondary::is_ready()) << "the placement held back is still there for later";
+
+  // Every request to either network, capped or not, was marked for a child.
+  int requested = 0;
+  for (const auto& e : rec.ads)
+    if (e["action"] == "requested") {
+      ++requested;
+      EXPECT_TRUE(e["child_directed"].get<bool>()) << e.dump();
+      EXPECT_EQ(e["max_rating"], "G") << e.dump();
+      EXPECT_FALSE(e["personalized"].get<bool>()) << e.dump();
+    }
+  EXPECT_GE(requested, 8);
+}
+
+TEST_F(AdsTest, TheFullScreenCloseButtonTakesAFingerOnAPhone) {
+  auto& c = controller();
+  run(1);
+  c.ShowInterstitialAd();
+  frame();
+  const eng::Box box = *world.find("AdCloseButton")->hit_box();
+  constexpr float kSmallestTouch = 48.0f / (390.0f / (2 * eng::kDesignHalfHeight));
+  EXPECT_GE(std::min(box.width(), box.height()), kSmallestTouch);
+  EXPECT_LE(box.max_x, eng::kDesignHalfWidth) << "whole on every screen shape";
+  EXPECT_LE(box.max_y, eng::kDesignHalfHeight);
 }
 
 }  // namespace

@@ -39,9 +39,12 @@ class NativeTest : public ::testing::Test {
  protected:
   NativeTest() {
     ads::reset_networks();
+    mark_requests_for_children();
     rec.world = &world;
     world.set_observer(&rec);
   }
+  // As the ad controller configures the network at start-up.
+  static void mark_requests_for_children() { primary::set_request_configuration({{}, {true, "G", false}}); }
   ~NativeTest() override {
     world.set_observer(nullptr);
     ads::reset_networks();
@@ -119,6 +122,7 @@ struct FailureCase {
   const char* name;
   const char* ad_id;
   bool offline;
+  bool unmarked;  // no request configuration marks the requests for children
   const char* message;
   double first;  // when the first failure arrives: the request at 0.5 s plus the network's answer
 };
@@ -130,6 +134,7 @@ class NativeFailure : public NativeTest, public ::testing::WithParamInterface<Fa
 TEST_P(NativeFailure, OneFailureLineEveryTwoSecondsForAsLongAsThePanelLives) {
   const FailureCase& c = GetParam();
   ads::configure(c.offline, true);
+  if (c.unmarked) primary::set_request_configuration({});
   AdmobNative& p = panel(c.ad_id);
   run(10);
 
@@ -149,12 +154,14 @@ TEST_P(NativeFailure, OneFailureLineEveryTwoSecondsForAsLongAsThePanelLives) {
   run(4);
   EXPECT_EQ(AdmobNative::Instance, nullptr);
   EXPECT_EQ(primary::requests_received().size(), 6u);
-  EXPECT_EQ(failure_times().size(), c.offline ? 5u : 6u);
+  EXPECT_EQ(failure_times().size(), c.first > 1 ? 5u : 6u) << "an answer that takes the load time comes after the panel went";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NativeFailure,
-                         ::testing::Values(FailureCase{"EmptyId", "", false, "ad unit id is empty", 0.5 + kFrame},
-                                           FailureCase{"Offline", "test/native", true, "offline", 1.0 + kFrame}),
+                         ::testing::Values(FailureCase{"EmptyId", "", false, false, "ad unit id is empty", 0.5 + kFrame},
+                                           FailureCase{"Offline", "test/native", true, false, "offline", 1.0 + kFrame},
+                                           FailureCase{"NotMarkedForChildren", "test/native", false, true,
+                                                       ads::sim::kNotForChildren, 1.0 + kFrame}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- shown ads
@@ -187,8 +194,7 @@ TEST_F(NativeTest, TestAdFillsEveryPartAndRegistersThemInOrder) {
   run(6);
   ASSERT_EQ(primary::requests_received().size(), 1u);
   const primary::AdRequest& r = primary::requests_received()[0];
-  EXPECT_TRUE(r.child_directed);
-  EXPECT_EQ(r.max_ad_content_rating, "G");
+  EXPECT_TRUE(r.audience.for_children()) << "marked by the request configuration";
   EXPECT_TRUE(r.test_devices.empty());
 }
 

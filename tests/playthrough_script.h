@@ -38,8 +38,15 @@ inline std::string fixture(int scene) {
 // Each bus's wheels in the drive-out and the school run.
 inline const char* const kWheels[3][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
 
+// With ads, how the playthrough meets them.
+enum class Ads {
+  off,
+  every_call,  // a full-screen ad whenever a scene asks for one: a tap on the body repair's is scripted
+  capped,      // as the networks cap them: when one comes is left to the script's close-ad lines
+};
+
 // The parts of the scene scripts that depend on the bus, the choices and the ads.
-inline std::map<std::string, std::string> blanks(const Pass& p, const std::string& leave, bool ads) {
+inline std::map<std::string, std::string> blanks(const Pass& p, const std::string& leave, Ads ads) {
   const int i = p.bus - 1;
   // Selection starts at bus 2 every time; right goes towards bus 1, left towards bus 3.
   const char* select[] = {"tap RightArrow\nwait 2.5", "wait 0.5", "tap LeftArrow\nwait 2.5"};
@@ -55,8 +62,8 @@ inline std::map<std::string, std::string> blanks(const Pass& p, const std::strin
           {"wheel2", kWheels[i][1]},
           {"leave", leave},
           // With ads, a tap on each kind of ad: the gate comes up, a grown-up answers.
-          {"native", ads ? "tap NativeAdCallToAction\nparent right" : ""},
-          {"adclick", ads ? "tap AdCardPicture\nparent close\ntap AdCardPicture\nparent right" : ""}};
+          {"native", ads != Ads::off ? "tap NativeAdCallToAction\nparent right" : ""},
+          {"adclick", ads == Ads::every_call ? "tap AdCardPicture\nparent close\ntap AdCardPicture\nparent right" : ""}};
 }
 
 inline std::string fill(std::string text, const std::map<std::string, std::string>& values) {
@@ -66,7 +73,7 @@ inline std::string fill(std::string text, const std::map<std::string, std::strin
   return text;
 }
 
-inline std::string pass_script(int from, const Pass& p, const std::string& leave, bool ads) {
+inline std::string pass_script(int from, const Pass& p, const std::string& leave, Ads ads) {
   std::string out;
   for (int scene = from; scene <= 12; ++scene) out += fill(fixture(scene), blanks(p, leave, ads)) + "\n";
   return out;

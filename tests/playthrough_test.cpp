@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+using testing_support::Ads;
 using testing_support::Pass;
 using testing_support::pass_script;
 using testing_support::kWheels;
@@ -31,18 +33,26 @@ struct Playthrough {
   const char* name;
   Pass first;   // title to school run, then Replay
   Pass second;  // selection to school run again, then Home
-  bool ads;
+  Ads ads;
+  std::map<std::string, std::string> settings = {};
 };
 
 void PrintTo(const Playthrough& r, std::ostream* os) { *os << r.name; }
 
 // Every final choice differs from the bay's defaults (colour 2, tyre 1) and from the pass before.
 const Playthrough kRuns[] = {
-    {"Bus1ThenBus2", {1, {4, 9}, {7, 3}}, {2, {2, 6}, {5, 8}}, false},
-    {"Bus2ThenBus3", {2, {1, 7}, {1, 6}}, {3, {7, 3}, {4, 5}}, false},
-    {"Bus3ThenBus1", {3, {2, 8}, {8, 4}}, {1, {5, 2}, {2, 1}}, false},
+    {"Bus1ThenBus2", {1, {4, 9}, {7, 3}}, {2, {2, 6}, {5, 8}}, Ads::off},
+    {"Bus2ThenBus3", {2, {1, 7}, {1, 6}}, {3, {7, 3}, {4, 5}}, Ads::off},
+    {"Bus3ThenBus1", {3, {2, 8}, {8, 4}}, {1, {5, 2}, {2, 1}}, Ads::off},
 };
-const Playthrough kWithAds = {"Bus2ThenBus1WithAds", {2, {3, 5}, {6, 7}}, {1, {6, 4}, {3, 8}}, true};
+// Without the networks' frequency cap: a full-screen ad whenever a scene asks for one.
+const Playthrough kWithAds = {"Bus2ThenBus1WithAds",
+                              {2, {3, 5}, {6, 7}},
+                              {1, {6, 4}, {3, 8}},
+                              Ads::every_call,
+                              {{"ads.first_fullscreen_s", "0"}, {"ads.fullscreen_gap_s", "0"}}};
+// As the game ships: the cap holds.
+const Playthrough kWithCappedAds = {"Bus3ThenBus2WithCappedAds", {3, {4, 2}, {5, 3}}, {2, {8, 6}, {7, 1}}, Ads::capped};
 
 std::string whole_script(const Playthrough& r) {
   return pass_script(0, r.first, "tap #Reply\nuntil-scene 1 10", r.ads) +
@@ -95,7 +105,8 @@ Result play(const Playthrough& r) {
   o.script = (dir / "game.script").string();
   o.trace = (dir / "trace.jsonl").string();
   o.seed = 7;
-  o.ads = r.ads;
+  o.ads = r.ads != Ads::off;
+  o.settings = r.settings;
   Result out;
   {
     app::Game game(o);
@@ -217,6 +228,20 @@ void expect_every_link_behind_the_gate(const Result& r) {
   EXPECT_GE(urls, 1) << "the title's heart";
 }
 
+// Every ad request to either network says it is for a child, rated G at most, not personalised.
+void expect_every_request_for_children(const Result& r) {
+  std::set<std::string> asked;
+  for (const json& e : r.events) {
+    if (e["event"] != "ad" || e["action"] != "requested") continue;
+    asked.insert(e["network"].get<std::string>() + " " + e["kind"].get<std::string>());
+    EXPECT_EQ(e, json::parse(R"({"event":"ad","action":"requested","network":)" + e["network"].dump() + R"(,"kind":)" +
+                             e["kind"].dump() + R"(,"child_directed":true,"max_rating":"G","personalized":false,"t":)" +
+                             e["t"].dump() + R"(,"frame":)" + e["frame"].dump() + "}"));
+  }
+  EXPECT_EQ(asked, (std::set<std::string>{"primary banner", "primary interstitial", "primary rewarded",
+                                          "primary rewarded_interstitial", "primary native", "secondary placement"}));
+}
+
 void expect_whole_game(const Result& r, const Playthrough& run) {
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.count("error"), 0);
@@ -252,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(EachBus, WholeGame, ::testing::ValuesIn(kRuns),
 TEST(WholeGameWithAds, FullScreenAdsComeAndGoAndTheGameStillEnds) {
   const Result r = play(kWithAds);
   expect_whole_game(r, kWithAds);
+  expect_every_request_for_children(r);
   RecordProperty("game_seconds", std::to_string(r.game_seconds));
 
   // Where full-screen ads came up. The primary interstitial shown before the first selection is
@@ -286,6 +312,26 @@ TEST(WholeGameWithAds, FullScreenAdsComeAndGoAndTheGameStillEnds) {
     }
   ASSERT_GE(up, 0);
   EXPECT_NEAR(down - up, 3.0, 2.0 / 60);
+}
+
+// As the game ships, the networks cap full-screen ads: none in the first two minutes of play, three
+// minutes at least from one to the next, whichever network serves them; the scenes ask as often
+// as before, and a request the cap holds back simply finds no fill.
+TEST(WholeGameWithAds, TheCapSpacesFullScreenAdsOutAndEveryRequestIsForAChild) {
+  const Result r = play(kWithCappedAds);
+  expect_whole_game(r, kWithCappedAds);
+  expect_every_request_for_children(r);
+  std::vector<double> shown;
+  for (const json& e : r.events)
+    if (e["event"] == "ad" && e["action"] == "shown") shown.push_back(e["t"]);
+  ASSERT_FALSE(shown.empty()) << "in " << r.game_seconds << " s of play";
+  EXPECT_GE(shown[0], 120.0);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i] - shown[i - 1], 180.0) << i;
+  EXPECT_LE(shown.size(), static_cast<size_t>(1 + (r.game_seconds - 120) / 180));
+  RecordProperty("fullscreen_ads", std::to_string(shown.size()));
+  RecordProperty("game_seconds", std::to_string(r.game_seconds));
+  EXPECT_GT(r.count("log", "text", "HandleFailedToReceiveAd event received with message: no fill"), 0)
+      << "the interstitials asked for too soon found no fill";
 }
 
 }  // namespace

@@ -15,7 +15,10 @@ void register_ad_components(eng::Registry& registry) {
   registry.add<AdmobNative>();
 }
 
-void configure(bool offline, bool headless_auto_close) { sim::set_modes(offline, headless_auto_close); }
+void configure(bool offline, bool headless_auto_close, double first_fullscreen, double fullscreen_gap) {
+  sim::set_modes(offline, headless_auto_close);
+  sim::set_frequency_cap({first_fullscreen, fullscreen_gap});
+}
 
 void pump(eng::World& world) { sim::pump(world); }
 

@@ -13,7 +13,8 @@ void register_ad_components(eng::Registry& registry);
 
 // offline (--ads off): every load of both networks fails as offline.
 // headless_auto_close: a full-screen ad closes by itself after 3 s of game time.
-void configure(bool offline, bool headless_auto_close);
+// first_fullscreen, fullscreen_gap: the networks' frequency cap in seconds of play (0 and 0: none).
+void configure(bool offline, bool headless_auto_close, double first_fullscreen = 0, double fullscreen_gap = 0);
 
 // Advances both networks to world.time() and delivers what is due.
 void pump(eng::World& world);

@@ -13,6 +13,8 @@ namespace secondary = ads::secondary;
 namespace {
 constexpr const char* kSimulatorDevice = "SIMULATOR";
 constexpr const char* kCoinReward = "100 coins";
+// What a families programme asks of every ad request of a game for children, on both networks.
+const ads::sim::Audience kForChildren{/*child_directed=*/true, /*max_rating=*/"G", /*personalized=*/false};
 
 std::string number_text(double v) {
   std::ostringstream out;
@@ -79,8 +81,9 @@ void GoogleAdMobController::start() {
   if (Instance.get() != this) return;
   primary::set_app_pause_on_background(true);
   secondary::add_listener(this);
+  secondary::set_privacy(kForChildren);
   secondary::initialize(SecondaryGameId, IsSecondaryTestAds);
-  primary::set_request_configuration({{kSimulatorDevice, TestingDeviceId}});
+  primary::set_request_configuration({{kSimulatorDevice, TestingDeviceId}, kForChildren});
   LoadAllAds();
 }
 

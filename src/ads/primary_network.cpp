@@ -1,5 +1,7 @@
 #include "primary_network.h"
 
+#include <string_view>
+
 #include "overlay.h"
 
 namespace game::ads::primary {
@@ -38,6 +40,10 @@ AdRequest AdRequestBuilder::build() const {
   return r;
 }
 
+namespace {
+bool is_fullscreen(const char* kind) { return std::string_view(kind) != "banner" && std::string_view(kind) != "native"; }
+}  // namespace
+
 void set_app_pause_on_background(bool pause) { state().pause_on_background = pause; }
 void set_request_configuration(RequestConfiguration config) { state().config = std::move(config); }
 
@@ -62,20 +68,24 @@ void reset() { state() = State{}; }
 
 // ---------------------------------------------------------------- Ad
 
-// The requests the network was sent, the latest ones kept for tests and tools to look at: a game
-// that runs for hours asks for thousands.
-void record(const AdRequest& request) {
+// A request arrives: marked from the request configuration, written to the trace, and kept with
+// the latest ones for tests and tools to look at (a game that runs for hours asks for thousands).
+AdRequest receive(const AdRequest& request, const char* kind) {
+  AdRequest received = request;
+  received.audience = state().config.audience;
+  sim::trace_request(kNetwork, kind, received.audience);
   constexpr size_t kKept = 256;
   auto& all = state().requests;
   if (all.size() >= kKept) all.erase(all.begin());
-  all.push_back(request);
+  all.push_back(received);
+  return received;
 }
 
 void Ad::begin_load(const AdRequest& request, std::function<void(eng::World&, const sim::LoadOutcome&)> done) {
-  record(request);
+  const AdRequest received = receive(request, kind_);
   state_ = State::Loading;
   const unsigned round = ++load_round_;
-  const sim::LoadOutcome outcome = sim::judge_load(ad_unit_id_);
+  const sim::LoadOutcome outcome = sim::judge_load(ad_unit_id_, received.audience, is_fullscreen(kind_));
   sim::schedule(outcome.delay, [weak = weak_from_this(), round, outcome, done = std::move(done)](eng::World& w) {
     auto self = weak.lock();
     if (!self || self->destroyed() || self->load_round_ != round) return;
@@ -86,7 +96,7 @@ void Ad::begin_load(const AdRequest& request, std::function<void(eng::World&, co
 }
 
 void Ad::begin_show(std::function<void()> shown, std::function<void(bool watched)> closed,
-                    std::function<void()> refused) {
+                    std::function<void(const std::string& why)> refused) {
   state_ = State::Showing;
   sim::schedule(0, [self = shared_from_this(), shown = std::move(shown), closed = std::move(closed),
                     refused = std::move(refused)](eng::World& w) {
@@ -103,10 +113,11 @@ void Ad::begin_show(std::function<void()> shown, std::function<void(bool watched
       self->state_ = State::Used;
       closed(watched);
     };
+    const char* why = sim::showing() ? "another ad is showing" : "not yet: full-screen ads are capped";
     if (sim::present(w, std::move(fs))) return;
     self->state_ = State::Loaded;
     sim::trace(w, kNetwork, self->kind_, "failed");
-    refused();
+    refused(why);
   });
 }
 
@@ -176,7 +187,7 @@ void InterstitialAd::show() {
   if (state_ != State::Loaded) return;
   begin_show([this] { on_ad_opening.raise(*this, {}); },
              [this](bool) { on_ad_closed.raise(*this, {}); },
-             [] {});
+             [](const std::string&) {});
 }
 
 void InterstitialAd::destroy() {
@@ -208,7 +219,7 @@ void RewardedAd::show() {
                if (watched) on_user_earned_reward.raise(*this, kTestReward);
                on_ad_closed.raise(*this, {});
              },
-             [this] { on_ad_failed_to_show.raise(*this, {"another ad is showing"}); });
+             [this](const std::string& why) { on_ad_failed_to_show.raise(*this, {why}); });
 }
 
 // ---------------------------------------------------------------- RewardedInterstitialAd
@@ -236,7 +247,7 @@ void RewardedInterstitialAd::show(std::function<void(const Reward&)> user_earned
                }
                on_ad_did_dismiss_full_screen_content.raise(*this, {});
              },
-             [this] { on_ad_failed_to_present_full_screen_content.raise(*this, {"another ad is showing"}); });
+             [this](const std::string& why) { on_ad_failed_to_present_full_screen_content.raise(*this, {why}); });
 }
 
 // ---------------------------------------------------------------- native ads
@@ -322,7 +333,7 @@ void AdLoader::load_ad(const AdRequest& request) {
   // The outcome holds the loader: a game that lets go of it still hears how the load ended.
   auto self = std::static_pointer_cast<AdLoader>(shared_from_this());
   if (!native_) {
-    record(request);
+    receive(request, "native");
     fail_soon([self] { self->on_ad_failed_to_load.raise(*self, {"the loader asks for no ad format"}); });
     return;
   }

@@ -2,7 +2,8 @@
 // ads addressed by ad-unit id, requests with test devices, and the frame-loop executor.
 //
 // Ids beginning with "test/" fill after half a second of game time, an empty id fails at once,
-// any other id finds no fill; offline, every load fails. Outcomes and ad events arrive only
+// any other id finds no fill; offline, every load fails. Only requests marked for children fill
+// (the request configuration marks them), and full-screen ads only as the frequency cap allows. Outcomes and ad events arrive only
 // during sim::pump (see simulation.h), never from inside the call that asked for them.
 //
 // Native ads come through an AdLoader configured for them; they use the same request, load
@@ -19,11 +20,10 @@
 
 namespace game::ads::primary {
 
-// Every request this game makes is for a child audience and general-audience ads only.
 struct AdRequest {
   std::vector<std::string> test_devices;
-  bool child_directed = true;
-  std::string max_ad_content_rating = "G";
+  // Stamped by the network from the request configuration as the request arrives.
+  sim::Audience audience;
 };
 
 class AdRequestBuilder {
@@ -35,8 +35,10 @@ class AdRequestBuilder {
   std::vector<std::string> test_devices_;
 };
 
+// Network-wide: the test devices, and how every request is marked for its audience.
 struct RequestConfiguration {
   std::vector<std::string> test_device_ids;
+  sim::Audience audience;
 };
 
 struct InitializationStatus {
@@ -110,9 +112,10 @@ class Ad : public std::enable_shared_from_this<Ad> {
   // Records the request and arranges the outcome; `done` runs at a pump unless the ad has gone,
   // been destroyed or started another load in between.
   void begin_load(const AdRequest& request, std::function<void(eng::World&, const sim::LoadOutcome&)> done);
-  // Asks for the screen at the next pump; `refused` runs there if another ad holds it.
+  // Asks for the screen at the next pump; `refused` runs there, with the reason, if another ad
+  // holds it or the frequency cap does not let one come yet.
   void begin_show(std::function<void()> shown, std::function<void(bool watched)> closed,
-                  std::function<void()> refused);
+                  std::function<void(const std::string& why)> refused);
   void fail_soon(std::function<void()> fn);
   bool destroyed() const { return state_ == State::Destroyed; }
 

@@ -16,6 +16,7 @@ struct State {
   std::vector<Listener*> listeners;
   bool initialized = false;
   bool test_mode = false;
+  sim::Audience privacy;
   bool ready = false;  // every placement shares one readiness: one ad shows at a time
   unsigned round = 0;  // a reset makes earlier happenings stale
 };
@@ -41,9 +42,24 @@ void later(double delay, Fn fn) {
   });
 }
 
-void become_ready_later() {
+void fail_fill(eng::World& w, const std::string& message) {
+  sim::trace(w, kNetwork, kKind, "failed");
+  tell([&](Listener& l) { l.on_error(Error::NoFill, message); });
+}
+
+// Asks for a fill of the placements, marked with the game's privacy; the answer comes a second
+// later, and is no fill while the frequency cap holds.
+void request_fill() {
+  sim::trace_request(kNetwork, kKind, state().privacy);
   later(kReadyTime, [](eng::World& w) {
     if (state().ready) return;
+    if (!state().test_mode) return fail_fill(w, "no fill");
+    if (!state().privacy.for_children()) return fail_fill(w, sim::kNotForChildren);
+    if (sim::fullscreen_capped()) {
+      fail_fill(w, "no fill");
+      // Asked again so that the answer comes as the cap lifts.
+      return later(std::max(0.0, sim::fullscreen_cap_left() - kReadyTime), [](eng::World&) { request_fill(); });
+    }
     state().ready = true;
     sim::trace(w, kNetwork, kKind, "loaded");
     tell([](Listener& l) { l.on_ready(kDefaultPlacement); });
@@ -79,9 +95,11 @@ void initialize(const std::string& game_id, bool test_mode) {
   s.test_mode = test_mode;
   if (game_id.empty()) return fail_later(0, Error::InitializeFailed, "game id is empty");
   if (sim::offline()) return fail_later(sim::kLoadTime, Error::InitializeFailed, "offline");
-  if (!test_mode) return fail_later(kReadyTime, Error::NoFill, "no fill");
-  become_ready_later();
+  request_fill();
 }
+
+void set_privacy(const sim::Audience& audience) { state().privacy = audience; }
+const sim::Audience& privacy() { return state().privacy; }
 
 bool is_ready() { return is_ready(kDefaultPlacement); }
 bool is_ready(const std::string& /*placement*/) { return state().ready; }
@@ -101,11 +119,12 @@ void show(const std::string& placement) {
       if (round != state().round) return;
       const ShowResult result = watched ? ShowResult::Finished : ShowResult::Skipped;
       tell([&](Listener& l) { l.on_finish(placement, result); });
-      become_ready_later();
+      request_fill();
     };
+    const char* why = sim::showing() ? "another ad is showing" : "not yet: full-screen ads are capped";
     if (!sim::present(w, std::move(fs))) {
       state().ready = true;  // nothing was used up
-      fail_show(w, placement, "another ad is showing");
+      fail_show(w, placement, why);
     }
   });
 }

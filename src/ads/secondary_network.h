@@ -3,9 +3,14 @@
 //
 // In test mode every placement is ready one second of game time after initialisation, and again
 // one second after each showing ends. Outside test mode nothing fills; offline, initialisation
-// fails. Listeners hear about it only during sim::pump (see simulation.h).
+// fails. Each of those fills is a request marked with the privacy set before initialisation; one
+// not marked for children finds no fill, and one answered while the frequency cap holds finds
+// none either and is made again, so that its answer comes as the cap lifts. Listeners hear about it only during sim::pump
+// (see simulation.h).
 #pragma once
 #include <string>
+
+#include "simulation.h"
 
 namespace game::ads::secondary {
 
@@ -24,6 +29,10 @@ class Listener {
   virtual void on_finish(const std::string& placement, ShowResult result) = 0;
 };
 
+// How the game's requests are marked for their audience; set before initialize().
+void set_privacy(const sim::Audience& audience);
+const sim::Audience& privacy();
+
 void add_listener(Listener* listener);
 void remove_listener(Listener* listener);
 void initialize(const std::string& game_id, bool test_mode);
@@ -37,7 +46,7 @@ void show(const std::string& placement);
 bool initialized();
 bool test_mode();
 
-// Forgets listeners, initialisation and readiness.
+// Forgets listeners, privacy, initialisation and readiness.
 void reset();
 
 }  // namespace game::ads::secondary

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "overlay.h"
 
 namespace game::ads::sim {
@@ -39,6 +41,8 @@ struct State {
   bool auto_close = false;
   bool pumping = false;
   double now = 0;
+  FrequencyCap cap;
+  std::optional<double> last_fullscreen;  // when the last full-screen ad came up
   unsigned long long next_seq = 1;
   OverlayId next_overlay = 1;
   std::vector<Happening> queue;
@@ -89,12 +93,25 @@ std::vector<Happening>::iterator next_due(State& s) {
 
 }  // namespace
 
-LoadOutcome judge_load(const std::string& ad_unit_id) {
+LoadOutcome judge_load(const std::string& ad_unit_id, const Audience& audience, bool fullscreen) {
   if (ad_unit_id.empty()) return {false, "ad unit id is empty", 0};
   if (state().offline) return {false, "offline", kLoadTime};
+  if (!audience.for_children()) return {false, kNotForChildren, kLoadTime};
+  if (fullscreen && fullscreen_capped()) return {false, "no fill", kLoadTime};
   if (ad_unit_id.rfind("test/", 0) == 0) return {true, "", kLoadTime};
   return {false, "no fill", kLoadTime};
 }
+
+void set_frequency_cap(FrequencyCap cap) { state().cap = cap; }
+
+double fullscreen_cap_left() {
+  const State& s = state();
+  double until = s.cap.first_after;
+  if (s.last_fullscreen) until = std::max(until, *s.last_fullscreen + s.cap.gap);
+  return std::max(0.0, until - s.now);
+}
+
+bool fullscreen_capped() { return fullscreen_cap_left() > kSlack; }
 
 void set_modes(bool offline, bool auto_close) {
   state().offline = offline;
@@ -151,7 +168,8 @@ void remove_overlay(OverlayId id) {
 
 bool present(eng::World& world, FullScreen ad) {
   State& s = state();
-  if (s.shown) return false;
+  if (s.shown || fullscreen_capped()) return false;
+  s.last_fullscreen = s.now;
   Shown shown;
   shown.card = put_up_card(world);
   shown.shown_at = world.time();
@@ -193,6 +211,18 @@ void click(eng::World& world) {
 void trace(eng::World& world, const char* network, const char* kind, const char* action) {
   world.emit_event(std::string(R"({"event":"ad","network":")") + network + R"(","kind":")" + kind +
                    R"(","action":")" + action + R"("})");
+}
+
+void trace_request(const char* network, const char* kind, const Audience& audience) {
+  const std::string line = nlohmann::ordered_json{{"event", "ad"},
+                                                  {"action", "requested"},
+                                                  {"network", network},
+                                                  {"kind", kind},
+                                                  {"child_directed", audience.child_directed},
+                                                  {"max_rating", audience.max_rating},
+                                                  {"personalized", audience.personalized}}
+                               .dump();
+  defer([line](eng::World& world) { world.emit_event(line); });
 }
 
 void pump(eng::World& world) {

@@ -17,14 +17,40 @@ inline constexpr double kFullScreenLength = 3.0;  // a test ad "plays" this long
 // Where a tap on a test ad leads (through the parental gate, like every link out of the game).
 inline constexpr const char* kTestLandingPage = "https://play.google.com/store/apps/details?id=com.example.happypaintset";
 
+// How a request is marked for its audience. A families programme asks that every request of a
+// game for children be child-directed, for general audiences (G) at most and not personalised;
+// the simulated networks fill no other request.
+struct Audience {
+  bool child_directed = false;
+  std::string max_rating;  // "G", "PG", "T" or "MA"; empty: not said
+  bool personalized = true;
+  bool for_children() const { return child_directed && max_rating == "G" && !personalized; }
+};
+inline constexpr const char* kNotForChildren = "the request is not marked for a child audience";
+
+// How often full-screen ads may come, as a network is configured for a children's game: none in
+// the first `first_after` seconds of play and at least `gap` seconds from one to the next, of
+// either network. 0 and 0: no cap.
+struct FrequencyCap {
+  double first_after = 0;
+  double gap = 0;
+};
+void set_frequency_cap(FrequencyCap cap);
+// True while a full-screen ad may not come (at the time of the latest pump).
+bool fullscreen_capped();
+// Seconds until the cap lifts, if nothing else is shown meanwhile; 0 when it is not capped.
+double fullscreen_cap_left();
+
 // What a load request will come to.
 struct LoadOutcome {
   bool filled = false;
   std::string message;  // why it failed
   double delay = 0;     // game time until the outcome arrives
 };
-// Empty ids fail at once, test ids ("test/...") fill, anything else finds no fill; offline fails all.
-LoadOutcome judge_load(const std::string& ad_unit_id);
+// Empty ids fail at once, test ids ("test/...") fill, anything else finds no fill; offline fails
+// all. A request not marked for children, or for a full-screen ad while the cap holds, finds no
+// fill either.
+LoadOutcome judge_load(const std::string& ad_unit_id, const Audience& audience, bool fullscreen);
 
 void set_modes(bool offline, bool auto_close);
 bool offline();
@@ -56,7 +82,8 @@ struct FullScreen {
   std::function<void()> on_shown;
   std::function<void(bool watched)> on_closed;    // delivered at the next pump
 };
-// Puts the card up at once and takes the scene's pointer input away; false if another ad shows.
+// Puts the card up at once and takes the scene's pointer input away; false if another ad shows
+// or the frequency cap holds.
 bool present(eng::World& world, FullScreen ad);
 bool showing();
 // Closes the shown ad, if any: the card goes, the scene gets its input back, the ad's close
@@ -69,9 +96,12 @@ void click(eng::World& world);
 
 // Writes an `ad` event to the trace.
 void trace(eng::World& world, const char* network, const char* kind, const char* action);
+// Writes the `ad` event of a request with its audience marks, at the next pump: the network
+// receives what the game asked for between two frames there.
+void trace_request(const char* network, const char* kind, const Audience& audience);
 
 void pump(eng::World& world);
-// Forgets everything: queue, overlays, the shown ad and the modes.
+// Forgets everything: queue, overlays, the shown ad, the modes and the cap.
 void reset();
 
 }  // namespace game::ads::sim

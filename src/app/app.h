@@ -154,7 +154,12 @@ class Game {
 void register_components(eng::Registry& registry);
 
 // The simulated ad networks as the runner drives them (see ads_glue.cpp).
-void ads_begin(eng::World& world, const Options& options);
+// The frequency cap of full-screen ads: seconds of play before the first, and from one to the next.
+struct AdCap {
+  double first_fullscreen = 0;
+  double fullscreen_gap = 0;
+};
+void ads_begin(eng::World& world, const Options& options, const AdCap& cap);
 void ads_pump(eng::World& world);
 void ads_close(eng::World& world);
 void ads_end(eng::World& world);

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <exception>
 #include <set>
@@ -43,6 +45,23 @@ bool switch_setting(const eng::Content& c, const char* key) {
   if (v.empty() || v == "on") return true;
   if (v == "off") return false;
   throw eng::ContentError(c.root() + "/settings.json", "", key, "must be \"on\" or \"off\", not \"" + v + "\"");
+}
+
+// A length of time in seconds from settings.json, from 0 to a day; `otherwise` when it is not set.
+double seconds_setting(const eng::Content& c, const char* group, const char* key, double otherwise) {
+  const std::string v = c.setting(std::string(group) + "." + key);
+  if (v.empty()) return otherwise;
+  char* end = nullptr;
+  const double s = std::strtod(v.c_str(), &end);
+  if (!end || *end || !std::isfinite(s) || s < 0 || s > 86400)
+    throw eng::ContentError(c.root() + "/settings.json", group, key,
+                            "must be a number of seconds from 0 to 86400, not " + v);
+  return s;
+}
+
+// No full-screen ad in the first two minutes of play, and three minutes at least between two.
+AdCap ad_cap(const eng::Content& c) {
+  return {seconds_setting(c, "ads", "first_fullscreen_s", 120), seconds_setting(c, "ads", "fullscreen_gap_s", 180)};
 }
 
 // The store's address is fixed by the gatekeeper's list: settings may only repeat it.
@@ -166,7 +185,7 @@ void Game::set_up() {
       throw;
     }
   }
-  ads_begin(*world_, options_);
+  ads_begin(*world_, options_, ad_cap(*content_));
 }
 
 void Game::finish_checks() {
