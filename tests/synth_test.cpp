@@ -124,6 +124,19 @@ TEST_F(SoundCatalogue, RenderingIsDeterministic) {
     for (const auto& [name, clip] : clips()) EXPECT_EQ(synth::render(recipes().at(name)).samples, clip.samples) << name;
 }
 
+// The browser makes its clips a slice at a time between frames: the same clip, however sliced.
+TEST_F(SoundCatalogue, AClipMadeInSlicesIsTheClipMadeWhole) {
+    for (const char* name : {"music", "click", "soap"}) {
+        synth::ClipMaker maker(recipes().at(name));
+        int slices = 1;
+        while (!maker.make(2048)) ++slices;
+        const synth::Clip sliced = maker.take();
+        EXPECT_EQ(sliced.samples, clips().at(name).samples) << name;
+        EXPECT_EQ(sliced.loop, clips().at(name).loop) << name;
+        if (std::string(name) == "music") EXPECT_GT(slices, 100) << "the music is made in many short slices";
+    }
+}
+
 TEST(Synth, ANoiseSeedChangesTheNoise) {
     const json a = json::parse(R"({"layers": [{"wave": "noise", "duration": 0.1, "seed": 1}]})");
     json b = a;

@@ -5,7 +5,8 @@
 
 Run by the web build (CMake) once busworkshop.js/.wasm/.data are linked in LINK_DIR: copies the
 module into SITE_DIR with its script shrunk, adds the page (its script's modules in web/js/ bundled
-into one script with Debian's esbuild, then shrunk) and its manifest, the game's rounded
+into one script with Debian's esbuild, then shrunk), the drawings of its first picture and its
+manifest, the game's rounded
 font cut down to the letters the game draws, the app icons (the yellow bus on a sky-blue tile)
 and the service worker with the list of every file it keeps for offline play. Run with Debian's
 own python3, which has fontTools.
@@ -61,6 +62,17 @@ def copy_page(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None
     for name in ("index.html", "manifest.webmanifest"):
         shutil.copyfile(src / "web" / name, site / name)
     bundle(src, site, work)
+
+
+# The first picture the page shows by itself (see index.html): the title's background and name.
+FIRST_PICTURE = ["background", "banner", "word_school", "word_bus", "word_workshop"]
+
+
+def copy_first_picture(src: pathlib.Path, site: pathlib.Path) -> None:
+    first = site / "first"
+    first.mkdir(exist_ok=True)
+    for name in FIRST_PICTURE:
+        shutil.copyfile(src / "content" / "art" / "title" / (name + ".svg"), first / (name + ".svg"))
 
 
 def letters(src: pathlib.Path) -> str:
@@ -142,6 +154,7 @@ def main() -> None:
         stale.unlink(missing_ok=True)
     copy_module(link, site, work)
     copy_page(src, site, work)
+    copy_first_picture(src, site)
     cut_font(src, site, work)
     draw_icons(src, site, work)
     write_service_worker(src, site, work)

@@ -826,21 +826,51 @@ bool ducks(const nlohmann::json& recipe) {
     return it != recipe.end() && it->is_boolean() && it->get<bool>();
 }
 
-Clip render(const nlohmann::json& recipe, int rate) {
-    check_rate(rate);
-    const Plan plan = plan_of(recipe);
+struct ClipMaker::State {
+    Plan plan;
     Clip clip;
-    clip.rate = rate;
-    clip.loop = plan.loop;
-    clip.duck = plan.duck;
-    clip.samples.assign(sample_count(plan.seconds, rate), 0.0f);
-    std::vector<float> voice;
-    for (const Voice& v : plan.voices) {
-        render_voice(v, rate, voice);
-        mix_into(clip.samples, voice, static_cast<std::size_t>(std::llround(v.start * rate)), plan.loop);
+    std::size_t next = 0;       // the next voice to render
+    std::vector<float> voice;   // reused between voices
+};
+
+ClipMaker::ClipMaker(const nlohmann::json& recipe, int rate) : state_(std::make_unique<State>()) {
+    check_rate(rate);
+    State& s = *state_;
+    s.plan = plan_of(recipe);
+    s.clip.rate = rate;
+    s.clip.loop = s.plan.loop;
+    s.clip.duck = s.plan.duck;
+    s.clip.samples.assign(sample_count(s.plan.seconds, rate), 0.0f);
+}
+
+ClipMaker::~ClipMaker() = default;
+ClipMaker::ClipMaker(ClipMaker&&) noexcept = default;
+ClipMaker& ClipMaker::operator=(ClipMaker&&) noexcept = default;
+
+bool ClipMaker::done() const { return !state_ || state_->next >= state_->plan.voices.size(); }
+
+bool ClipMaker::make(std::size_t samples) {
+    if (!state_) return true;
+    State& s = *state_;
+    const int rate = s.clip.rate;
+    for (std::size_t made = 0; s.next < s.plan.voices.size() && (made == 0 || made < samples);) {
+        const Voice& v = s.plan.voices[s.next++];
+        render_voice(v, rate, s.voice);
+        mix_into(s.clip.samples, s.voice, static_cast<std::size_t>(std::llround(v.start * rate)), s.plan.loop);
+        made += s.voice.size() + 1;  // a voice with nothing audible still counts
     }
-    normalise(clip.samples, plan.peak);
+    return done();
+}
+
+Clip ClipMaker::take() {
+    if (!state_) return {};
+    make(static_cast<std::size_t>(-1));
+    Clip clip = std::move(state_->clip);
+    normalise(clip.samples, state_->plan.peak);
+    state_.reset();
     return clip;
 }
+
+Clip render(const nlohmann::json& recipe, int rate) { return ClipMaker(recipe, rate).take(); }
 
 }  // namespace eng::synth

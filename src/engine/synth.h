@@ -69,6 +69,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <vector>
 
 namespace eng::synth {
@@ -88,6 +89,28 @@ double length_seconds(const nlohmann::json& recipe, int rate = 44100);
 
 // Renders a recipe; throws std::invalid_argument with a clear message naming the bad key.
 Clip render(const nlohmann::json& recipe, int rate = 44100);
+
+// Renders a recipe a few notes at a time, so that making a long clip (the music: hundreds of
+// notes, a good part of a second on a slow phone) never holds up a frame. The clip it makes is
+// exactly render()'s.
+class ClipMaker {
+ public:
+  // Plans the clip; throws like render().
+  explicit ClipMaker(const nlohmann::json& recipe, int rate = 44100);
+  ~ClipMaker();
+  ClipMaker(ClipMaker&&) noexcept;
+  ClipMaker& operator=(ClipMaker&&) noexcept;
+  // Renders the next notes, stopping once about `samples` samples of them are made (always at
+  // least one note); true when the clip is whole.
+  bool make(std::size_t samples);
+  bool done() const;
+  // The whole clip, once done(); the maker is empty after.
+  Clip take();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Validates a recipe (same errors as render) cheaply.
 void validate(const nlohmann::json& recipe);

@@ -117,6 +117,13 @@ class World {
   void pointer_move(Vec2 p);
   void pointer_release();
   bool pointer_down() const { return pointer_held_; }
+  // A press or a release waiting for the next frame's pointer phase (a front end runs a frame at
+  // once, so that a touch is answered in the frame it lands).
+  bool touch_waiting() const {
+    for (const PointerEvent& e : pointer_queue_)
+      if (e.kind != PointerEvent::Move) return true;
+    return false;
+  }
   Vec2 pointer_position() const { return pointer_pos_; }
   Object* pointer_target() const { return pressed_.get(); }
   // While a modal root is up, only objects below it can be pressed (a full-screen ad, the

@@ -152,6 +152,7 @@ for (const device of DEVICES) {
           userSelect: style.userSelect || style.webkitUserSelect,
           viewport: document.querySelector('meta[name="viewport"]').content,
           turnHint: getComputedStyle(document.getElementById("turn")).display,
+          cover: document.getElementById("cover"),
         };
       });
       const { width, height } = device.viewport;
@@ -161,7 +162,9 @@ for (const device of DEVICES) {
       assert.deepEqual(look.scroll, [width, height], "nothing to scroll");
       assert.equal(look.touchAction, "none");
       assert.equal(look.userSelect, "none");
-      assert.match(look.viewport, /user-scalable=no/);
+      // Zoom is kept off by touch-action on the game, not by a viewport that no one could zoom.
+      assert.doesNotMatch(look.viewport, /user-scalable=no|maximum-scale/);
+      assert.equal(look.cover, null, "the page's own first picture has made way for the game");
       assert.equal(look.turnHint, "none");
       // The whole design area (12 x 6.75 units, centred) is on the screen: its corners map inside.
       const ppu = Math.min(width / 12, height / 6.75);
@@ -287,11 +290,11 @@ for (const device of DEVICES) {
       const rect = await point(page, "Rect");
       await fingers.press(1, await point(page, "Sapunch"));
       await fingers.slide(1, rect, 300);
-      const midway = (await gameTime(page)) + 1;
-      await waitGameTime(page, midway);
-      // A second finger lands and wanders off; the soap stays with the first.
+      // Soon after (the foam takes over 3 s of game time to fill, however fast the machine), a
+      // second finger lands and wanders off; the soap stays with the first.
+      await waitGameTime(page, (await gameTime(page)) + 0.3);
       await fingers.press(2, { x: 40, y: device.viewport.height - 40 });
-      await fingers.slide(2, { x: 80, y: 60 }, 200);
+      await fingers.slide(2, { x: 80, y: 60 }, 80);
       await fingers.lift(2);
       const soap = await page.evaluate(() => window.__bw.snapshot("Sapunch"));
       const area = await page.evaluate(() => window.__bw.snapshot("Rect"));
@@ -308,6 +311,30 @@ for (const device of DEVICES) {
       await fingers.lift(1);
       await page.waitForFunction(() => window.__trace.some((l) => l.includes('"routine":"SapunchSet"')), null, { timeout: 60000 });
       assert.equal((await page.evaluate(() => window.__bw.snapshot("Bubble"))).tint[3], 1, "the bus is all foam");
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test("a tool held while the phone turns upright and back goes home, never off the screen", async () => {
+      const { page, context, problems } = await open(browser, device, "?scene=4&bus=1&trace=1&seed=1");
+      await waitGameTime(page, 0.5);
+      await tap(page, "#SapunchButtn");
+      await waitGameTime(page, 1.8);  // the soap has slid in
+      const home = (await page.evaluate(() => window.__bw.snapshot("Sapunch"))).position;
+      const fingers = new Fingers(await context.newCDPSession(page));
+      await fingers.press(1, await point(page, "Sapunch"));
+      await fingers.slide(1, await point(page, "Rect"), 200);
+      await waitGameTime(page, (await gameTime(page)) + 0.3);
+      const { width, height } = device.viewport;
+      await page.setViewportSize({ width: height, height: width });
+      await fingers.slide(1, { x: height / 2, y: width - 20 }, 100);  // near the bottom of the upright screen
+      await page.setViewportSize(device.viewport);
+      await waitGameTime(page, (await gameTime(page)) + 1.5);
+      const soap = (await page.evaluate(() => window.__bw.snapshot("Sapunch"))).position;
+      const at = await point(page, "Sapunch");
+      assert.ok(at.x > 0 && at.x < width && at.y > 0 && at.y < height, `the soap is on the screen: ${JSON.stringify(at)}`);
+      assert.ok(Math.hypot(soap[0] - home[0], soap[1] - home[1]) < 0.05, `the soap went home: ${soap} against ${home}`);
+      await fingers.lift(1);
       assert.deepEqual(problems, []);
       await context.close();
     });
@@ -358,6 +385,39 @@ for (const device of DEVICES) {
   });
 }
 
+// A script comes only from the page's own site, and a scripted run opens no link: a link someone
+// sends could otherwise play a grown-up's answers and open the store.
+test("the page plays only its own scripts, and a scripted run records links without opening them", async () => {
+  const device = DEVICES[0];
+  const context = await browser.newContext({ viewport: device.viewport, deviceScaleFactor: device.deviceScaleFactor, hasTouch: true, isMobile: true });
+  await context.addInitScript(() => {
+    window.__opened = [];
+    window.open = (...args) => void window.__opened.push(args);
+  });
+  let tabs = 0;
+  context.on("page", () => ++tabs);
+  const storeLink = "wait 24\ntap #moreGameAction\nwait 1\nparent right\nwait 1\n";
+  site.put("/__test/store.script", storeLink);
+  for (const query of [`?script=data:text/plain,${encodeURIComponent(storeLink)}&trace=1`, `?script=http://localhost:1/store.script&trace=1`]) {
+    const page = await context.newPage();
+    await page.goto(site.url + query);
+    await page.waitForFunction(() => window.__stats && window.__stats.done, null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => window.__stats.exitCode), 2, query);
+    assert.match(await page.evaluate(() => document.getElementById("problem").textContent), /script must be a file of this site/);
+    assert.deepEqual(await page.evaluate(() => [window.__trace.length, window.__opened.length]), [0, 0], query);
+    await page.close();
+  }
+  const page = await context.newPage();
+  await page.goto(site.url + "?script=/__test/store.script&trace=1&seed=1");
+  await page.waitForFunction(() => window.__stats && window.__stats.done, null, { timeout: 120000 });
+  assert.equal(await page.evaluate(() => window.__stats.exitCode), 0);
+  const events = await traceEvents(page);
+  assert.deepEqual(events.filter((e) => e.event === "gate").map((e) => e.state), ["opened", "passed"]);
+  assert.match(events.find((e) => e.event === "url").url, /^https:\/\/play\.google\.com\//);
+  assert.deepEqual([await page.evaluate(() => window.__opened.length), tabs], [0, 3], "no link opened, no tab but the three pages");
+  await context.close();
+});
+
 // The game in one page for a long while: the heap it uses must not grow from one pass to the next.
 test(`the whole playthrough ${LOOPS} times in one page leaves the wasm heap as the first pass did`, { timeout: 1800000 }, async (t) => {
   const device = DEVICES[0];
@@ -374,18 +434,27 @@ test(`the whole playthrough ${LOOPS} times in one page leaves the wasm heap as t
         lines = array;
         const push = array.push.bind(array);
         array.push = (line) => {
-          if (line.includes('"event":"game"') && window.__bw.scene() === 0) window.__heaps.push(window.__bw.heap());
+          if (line.includes('"event":"game"') && window.__bw.scene() === 0) window.__heaps.push({ ...window.__bw.heap(), bitmaps: window.__bw.bitmaps() });
           return push(line);
         };
       },
     });
   });
   const { page, problems } = await open(browser, device, `?script=${LOOPED}&trace=1&seed=7&ads=off`, { context });
-  await page.waitForFunction(() => window.__stats.done, null, { timeout: 1790000, polling: 500 });
+  // The renderer's memory as each pass comes home, from the kernel, after a garbage collection.
+  const cdp = await context.newCDPSession(page);
+  const renderer = [];
+  while (!(await page.evaluate(() => window.__stats.done))) {
+    await page.waitForTimeout(250);
+    if ((await page.evaluate(() => window.__heaps.length)) <= renderer.length) continue;
+    await cdp.send("HeapProfiler.collectGarbage");
+    renderer.push(await rendererBytes(browser));
+  }
   assert.equal(await page.evaluate(() => window.__stats.exitCode), 0);
   const heaps = await page.evaluate(() => window.__heaps);
   t.diagnostic("heap in use after each pass (bytes): " + heaps.map((h) => h.used).join(", ") +
-    "; of it drawing text kept: " + heaps.map((h) => h.art).join(", ") + "; heap size " + heaps.map((h) => h.size).join(", "));
+    "; of it drawing text kept: " + heaps.map((h) => h.art).join(", ") + "; heap size " + heaps.map((h) => h.size).join(", ") +
+    "; sprite bitmaps " + heaps.map((h) => h.bitmaps.sprites).join(", ") + "; renderer " + renderer.join(", "));
   assert.equal(heaps.length, LOOPS, "every pass went home to the title");
   // A scripted pass draws only some frames, so each pass first draws a few sprites the last did
   // not and keeps their drawing text (bounded by the art): the rest of the heap must stay put.
@@ -395,6 +464,12 @@ test(`the whole playthrough ${LOOPS} times in one page leaves the wasm heap as t
     assert.ok(rest(h) <= rest(first) + 64 * 1024, `the heap beside the drawings grew from ${rest(first)} to ${rest(h)} bytes`);
     assert.equal(h.size, first.size, "the heap did not grow");
   }
+  // Bitmaps of scenes left behind are let go: what is held at the title is bounded and flat.
+  for (const h of heaps) assert.ok(h.bitmaps.sprites <= 64 * 1048576, `sprite bitmaps ${h.bitmaps.sprites} bytes`);
+  for (const h of heaps.slice(1)) assert.ok(h.bitmaps.sprites <= first.bitmaps.sprites * 1.25 + 4 * 1048576, `sprite bitmaps grew from ${first.bitmaps.sprites} to ${h.bitmaps.sprites} bytes`);
+  // The renderer as a whole (its caches warm in the first pass; the canvases' pixels live there).
+  if (renderer.length === LOOPS && renderer[0] > 0)
+    for (const r of renderer.slice(1)) assert.ok(r <= renderer[0] * 1.2, `the renderer grew from ${renderer[0]} to ${r} bytes`);
   assert.deepEqual(problems, []);
   await context.close();
 });
@@ -412,6 +487,22 @@ test("the playthrough's trace is the same on every screen and in the headless ru
   assert.equal(phone.length, theirs.length, "as many trace lines");
   phone.forEach((line, i) => sameEvent(JSON.parse(line), JSON.parse(theirs[i]), `line ${i + 1}`));
 });
+
+// The resident memory of the browser's renderers, from the kernel (0 where it cannot be read).
+async function rendererBytes(browser) {
+  const session = await browser.newBrowserCDPSession();
+  const { processInfo } = await session.send("SystemInfo.getProcessInfo");
+  await session.detach();
+  let bytes = 0;
+  for (const p of processInfo.filter((p) => p.type === "renderer")) {
+    try {
+      bytes += Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${p.id}/status`, "utf8"))[1]) * 1024;
+    } catch (_) {
+      /* gone, or not on this machine's /proc */
+    }
+  }
+  return bytes;
+}
 
 // The same event, numbers allowed the last digits that two maths libraries may round apart.
 function sameEvent(a, b, where) {

@@ -24,7 +24,7 @@ const SITES = [
   ...(process.env.BW_BEFORE ? [{ name: "before", dir: path.resolve(process.env.BW_BEFORE) }] : []),
   { name: process.env.BW_BEFORE ? "after" : "this build", dir: path.resolve(process.env.BW_SITE || "build-web/site") },
 ];
-const RATES = (process.env.BW_CPU || "1,4,6").split(",").map(Number);
+const RATES = (process.env.BW_CPU ?? "1,4,6").split(",").filter(Boolean).map(Number);  // none: sizes (and the audit) only
 const RUNS = Number(process.env.BW_RUNS || 3);
 const DEVICES = {
   phone: { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
@@ -221,7 +221,7 @@ async function playthroughMemory(browser, site) {
 // A web audit of the phone held sideways (Lighthouse's mobile settings, its own 4x slowing).
 async function lighthouse(site) {
   const { default: run } = await import(process.env.BW_LIGHTHOUSE);
-  const launcher = require(path.join(path.dirname(process.env.BW_LIGHTHOUSE), "..", "..", "chrome-launcher"));
+  const launcher = await import(path.join(path.dirname(process.env.BW_LIGHTHOUSE), "..", "..", "chrome-launcher", "dist", "index.js"));
   const chrome = await launcher.launch({ chromePath: process.env.BW_CHROMIUM, chromeFlags: ["--headless=new", "--no-sandbox", "--disable-gpu"] });
   try {
     const result = await run(site.url + "?seed=1", { port: chrome.port, output: "json", logLevel: "error" }, {
@@ -242,7 +242,8 @@ async function lighthouse(site) {
       lcp: a["largest-contentful-paint"].numericValue,
       tbt: a["total-blocking-time"].numericValue,
       cls: a["cumulative-layout-shift"].numericValue,
-      failed: Object.values(a).filter((x) => x.score !== null && x.score < 1 && x.scoreDisplayMode === "binary").map((x) => x.id),
+      // What lost points: audits of the four categories that did not pass.
+      failed: Object.values(c).flatMap((cat) => cat.auditRefs.filter((r) => r.weight > 0 && a[r.id].score !== null && a[r.id].score < 0.9).map((r) => `${r.id} (${a[r.id].score})`)),
     };
   } finally {
     await chrome.kill();

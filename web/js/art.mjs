@@ -1,6 +1,7 @@
 // The game's art in the page: each sprite's SVG as an image, bitmaps rasterised from it at the
 // sizes drawn, their tinted copies, the particles' soft dot and the texts' letters.
 import { Module } from "./page.mjs";
+import { FLOATS, HEADER, K } from "./layout.mjs";
 
 export const fontReady = document.fonts
   ? document.fonts.load('bold 32px "Comic Neue"').catch(() => null)
@@ -42,9 +43,62 @@ export function loadSprite(id, s) {
     });
 }
 
+// ------------------------------------------------------------------ bitmap memory
+
+// Bitmaps not drawn for a while (a scene left behind) are let go, as the desktop lets its
+// textures go, and past a budget the longest unused go first: memory does not grow with every
+// scene visited.
+const KEEP_FRAMES = 300;                 // about five seconds
+const BUDGET_BYTES = 48 * 1024 * 1024;   // sprite bitmaps at most; a phone's canvas and layer come on top
+let frame = 0;
+let bitmapBytes = 0;
+export const spriteBitmapBytes = () => bitmapBytes;
+
+const bytesOf = (c) => c.width * c.height * 4;
+function forget(cache, key) {
+  bitmapBytes -= bytesOf(cache.get(key));
+  cache.delete(key);
+}
+function remember(cache, key, c) {
+  c.used = frame;
+  cache.set(key, c);
+  bitmapBytes += bytesOf(c);
+}
+
 // Drops every bitmap (the screen scale changed: bitmaps of the old one would only take memory).
 export function dropRasters() {
-  for (const s of sprites) if (s) s.rasters.clear(), s.tinted.clear();
+  for (const s of sprites) if (s) for (const cache of [s.rasters, s.tinted]) for (const key of [...cache.keys()]) forget(cache, key);
+}
+
+// Keeps the bitmaps of a frame's sprites, drawn again this frame or not (most stay on the canvas
+// from earlier frames, or in the layer under them).
+export function keepShown(list) {
+  for (let i = 0, n = list[0]; i < n; ++i) {
+    const o = HEADER + i * FLOATS;
+    if (list[o + K.kind] !== 0) continue;
+    const s = sprites[list[o + K.id]];
+    const r = s && s.rasters.get(list[o + K.rw] + "x" + list[o + K.rh]);
+    if (r) r.used = frame;
+  }
+}
+
+// Call once a frame drawn.
+export function endFrame() {
+  if (++frame % 60 !== 0 && bitmapBytes <= BUDGET_BYTES) return;
+  const kept = [];
+  for (const s of sprites)
+    if (s)
+      for (const cache of [s.rasters, s.tinted])
+        for (const [key, c] of cache) {
+          if (frame - c.used > KEEP_FRAMES) forget(cache, key);
+          else kept.push([c.used, cache, key]);
+        }
+  if (bitmapBytes <= BUDGET_BYTES) return;
+  kept.sort((a, b) => a[0] - b[0]);
+  for (const [used, cache, key] of kept) {
+    if (bitmapBytes <= BUDGET_BYTES || used === frame) break;  // never what this frame draws
+    forget(cache, key);
+  }
 }
 
 export function makeCanvas(w, h) {
@@ -62,8 +116,9 @@ export function raster(s, w, h) {
   if (!r) {
     r = makeCanvas(w, h);
     r.getContext("2d").drawImage(s.image, 0, 0, w, h);
-    s.rasters.set(key, r);
+    remember(s.rasters, key, r);
   }
+  r.used = frame;
   return r;
 }
 
@@ -73,7 +128,7 @@ export function tinted(cache, bitmap, key, r, g, b) {
   const k = key + ":" + q(r) + "," + q(g) + "," + q(b);
   let t = cache.get(k);
   if (!t) {
-    if (cache.size > 64) cache.clear();  // a tint being faded makes many; keep only recent ones
+    if (cache.size > 64) for (const old of [...cache.keys()]) forget(cache, old);  // a tint being faded makes many; keep only recent ones
     t = makeCanvas(bitmap.width, bitmap.height);
     const c = t.getContext("2d");
     c.drawImage(bitmap, 0, 0);
@@ -82,8 +137,9 @@ export function tinted(cache, bitmap, key, r, g, b) {
     c.fillRect(0, 0, t.width, t.height);
     c.globalCompositeOperation = "destination-in";
     c.drawImage(bitmap, 0, 0);
-    cache.set(k, t);
+    remember(cache, k, t);
   }
+  t.used = frame;
   return t;
 }
 
@@ -157,9 +213,9 @@ export function prepareNext(generation) {
     if (s.state === "new") loadSprite(id, s);
     if (s.state === "loading") break;  // looked at again next time
     ahead.shift();
-    if (s.state === "ready" && !s.rasters.has(w + "x" + h)) {
-      raster(s, w, h);
-      break;  // one bitmap between two frames
-    }
+    if (s.state !== "ready") continue;
+    const made = s.rasters.has(w + "x" + h);
+    raster(s, w, h);  // made, or kept: the scene may show it
+    if (!made) break;  // one bitmap between two frames
   }
 }

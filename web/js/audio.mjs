@@ -1,13 +1,12 @@
 // The game's sound in Web Audio: clips synthesised by the module, voices per sound source, the
 // parents' switches, the music's dip under cheers and the desktop's limiter.
-import { Module, game, scriptUrl, later } from "./page.mjs";
+import { Module, game, scriptUrl } from "./page.mjs";
 import { heard, dipPoints } from "./levels.mjs";
 import { rememberSound } from "./storage.mjs";
 
 let audio = null, master = null, musicBus = null, unlocked = false, paused = false;
 const clipNames = new Map();  // name -> index in the module's list
-const samples = new Map();    // name -> Float32Array, rendered ahead of the first touch
-const buffers = new Map();    // name -> AudioBuffer
+const buffers = new Map();    // name -> AudioBuffer, null when it cannot be made
 const voices = new Map();     // source -> { node, gain, volume, music }
 // The output stage, from the module (the desktop's own): the limiter's curve and the music's dip.
 const stage = { curve: null, range: 1, duckLevel: 1, duckDown: 0.05, duckUp: 0.6 };
@@ -22,41 +21,74 @@ function clipIndex(name) {
   return clipNames.get(name);
 }
 
-function renderClip(name) {
-  if (samples.has(name)) return samples.get(name);
-  const i = clipIndex(name);
-  let pcm = null;
-  if (i !== undefined) {
-    const n = Module._bw_clip_render(i);
-    if (n > 0) {
-      const at = Module._bw_clip_samples() >> 2;
-      pcm = Module.HEAPF32.slice(at, at + n);
-    }
-    Module._bw_clip_free();
-  }
-  samples.set(name, pcm);
-  return pcm;
-}
+// ------------------------------------------------------------------ making the clips
 
-// Clips are made one at a time between frames after the first frame, so the first touch finds
-// them ready without the start waiting for the music.
-export function renderClipsAhead() {
-  if (scriptUrl) return;
+// Clips are made a slice of a few milliseconds at a time, between frames and after them, so
+// neither the start nor a touch ever waits for sound: the short effects first, the music last
+// (a moment after the first frame; the loops start once their clip is there).
+const queue = [];        // names still to make
+let making = null;       // the name being made
+const ONE_SHOT_PATIENCE_MS = 300;  // a one-shot whose clip comes later than this is not played
+const waiting = new Map();         // source -> { clip, volume, music, duck, asked }: one-shots asked for early
+
+function fillQueue() {
   clipIndex("");
-  const names = [...clipNames.keys()].filter((n) => !samples.has(n));
-  if (!names.length) return;
-  renderClip(names[0]);
-  later(renderClipsAhead);
+  queue.push(...[...clipNames.keys()].filter((n) => n !== "music"));
+  if (clipNames.has("music")) queue.push("music");
 }
 
-function bufferOf(name) {
-  if (buffers.has(name)) return buffers.get(name);
-  const pcm = renderClip(name);
-  let buffer = null;
-  if (pcm) {
-    buffer = audio.createBuffer(1, pcm.length, Module._bw_clip_rate());
-    buffer.copyToChannel(pcm, 0);
+// Makes clips for about budgetMs; true while some are left to make.
+export function makeClips(budgetMs) {
+  if (scriptUrl) return false;
+  if (!clipNames.size) fillQueue();
+  const until = performance.now() + budgetMs;
+  while (performance.now() < until) {
+    if (making === null) {
+      while (queue.length && buffers.has(queue[0])) queue.shift();
+      if (!queue.length) return false;
+      making = queue.shift();
+      if (!Module._bw_clip_begin(clipIndex(making))) {
+        clipMade(making, 0);
+        continue;
+      }
+    }
+    const n = Module._bw_clip_work(Math.max(0.5, until - performance.now()));
+    if (n === 0) return true;  // the slice is spent
+    clipMade(making, n);
   }
+  return making !== null || queue.length > 0;
+}
+
+// A clip made (n samples; 0 when it cannot be): into an audio buffer, straight from the module's
+// memory, then the voices that waited for it.
+function clipMade(name, n) {
+  let buffer = null;
+  if (n > 0) {
+    const at = Module._bw_clip_samples() >> 2;
+    const pcm = Module.HEAPF32.subarray(at, at + n);
+    const rate = Module._bw_clip_rate();
+    buffer = window.AudioBuffer ? new AudioBuffer({ length: n, sampleRate: rate, numberOfChannels: 1 }) : { pcm: pcm.slice(), rate };
+    if (window.AudioBuffer) buffer.copyToChannel(pcm, 0);
+  }
+  Module._bw_clip_free();
+  making = null;
+  buffers.set(name, buffer);
+  if (!unlocked || audio.state !== "running") return;
+  startLoops();
+  const now = performance.now();
+  for (const [source, w] of waiting)
+    if (w.clip === name) {
+      waiting.delete(source);
+      if (now - w.asked <= ONE_SHOT_PATIENCE_MS) startVoice(source, w.clip, w.volume, false, w.music, w.duck);
+    }
+}
+
+// The clip's audio buffer, or null while it is not made (or cannot be).
+function bufferOf(name) {
+  const b = buffers.get(name);
+  if (!b || !b.pcm) return b || null;
+  const buffer = audio.createBuffer(1, b.pcm.length, b.rate);  // a browser without the AudioBuffer constructor
+  buffer.copyToChannel(b.pcm, 0);
   buffers.set(name, buffer);
   return buffer;
 }
@@ -144,6 +176,7 @@ export function mixEvent(music, effects) {
 }
 
 function stopVoice(source) {
+  waiting.delete(source);
   const v = voices.get(source);
   if (!v) return;
   voices.delete(source);
@@ -181,8 +214,16 @@ export function soundEvent(kind, source, clip, volume, loop, music, duck) {
   if (kind !== 0 || !loop) loops.delete(source);
   if (kind !== 0) return;
   if (loop) loops.set(source, { clip, volume, music: !!music, duck: !!duck });
-  // Before the first touch there is no sound; one-shot sounds are not saved up for later.
-  if (unlocked && audio.state === "running") startVoice(source, clip, volume, loop, !!music, !!duck);
+  // Before the first touch there is no sound; one-shot sounds are not saved up for later, but
+  // one whose clip is still being made plays if the clip comes in a moment.
+  if (!unlocked || audio.state !== "running") return;
+  if (!loop && !buffers.has(clip)) {
+    waiting.set(source, { clip, volume, music: !!music, duck: !!duck, asked: performance.now() });
+    const at = queue.indexOf(clip);
+    if (at > 0) queue.unshift(...queue.splice(at, 1));  // next to be made
+    return;
+  }
+  startVoice(source, clip, volume, loop, !!music, !!duck);
 }
 
 // For tests.

@@ -5,7 +5,7 @@
 // lowest thing that moves.
 import { FLOATS, HEADER, K, upright1to1 } from "./layout.mjs";
 import { Tiles, frameOf, firstOfOrder, markChanges, clippedArea, chooseLayerOrder } from "./changes.mjs";
-import { sprites, sprite, loadSprite, dropRasters, makeCanvas, raster, tinted, dot, dotTints, textOf, wrapLines } from "./art.mjs";
+import { sprites, sprite, loadSprite, dropRasters, keepShown, endFrame, spriteBitmapBytes, makeCanvas, raster, tinted, dot, dotTints, textOf, wrapLines } from "./art.mjs";
 import { Module, canvas, stats, SKY, KEEP_FIGURES } from "./page.mjs";
 
 const ctx = canvas.getContext("2d", { alpha: false });
@@ -273,7 +273,15 @@ export function paint(list) {
     drawItems(ctx, list, from, n, null);
   } else if (tiles.marked) redraw(ctx, tiles, tiles.rows, cur, from, n, base);
   // else nothing moved: the canvas already shows this frame
+  keepShown(list);
+  endFrame();
 }
+
+// The pixels the page holds in canvases: sprite bitmaps, and the canvas with its layer.
+export const bitmapBytes = () => ({
+  sprites: spriteBitmapBytes(),
+  screen: canvas.width * canvas.height * 4 + (under.canvas ? under.canvas.width * under.canvas.height * 4 : 0),
+});
 
 // For tests: the last frame drawn whole on a canvas of its own, against what the canvas shows.
 export function redrawDifference() {

@@ -48,6 +48,9 @@ canvas.addEventListener("lostpointercapture", (e) => {
   if (e.pointerId === pointerId) releasePointer();
 });
 window.addEventListener("blur", releasePointer);
+// A screen that changes shape (a phone turned, a window resized) lets go of what the finger held:
+// it goes home, instead of following a finger whose points now mean another place.
+window.addEventListener("resize", releasePointer);
 // No scrolling, pinching, double-tap zoom or long-press menus while playing.
 for (const type of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick", "contextmenu", "selectstart"])
   document.addEventListener(type, (e) => e.cancelable && e.preventDefault(), { passive: false });

@@ -2,16 +2,19 @@
 // its draw list to draw.mjs, its sound events to audio.mjs and the first finger (input.mjs) to it.
 //
 // The address may carry the command line's options: ?scene=4&bus=2&seed=1&ads=off. With
-// ?script=URL the script is played as in a headless run (fixed 1/60 s frames, as fast as they
-// go); ?trace=1 collects the trace lines in window.__trace.
+// ?script=PATH a script from this site is played as in a headless run (fixed 1/60 s frames, as
+// fast as they go, links recorded in the trace and never opened); ?trace=1 collects the trace
+// lines in window.__trace.
 import { Module, canvas, game, params, scriptUrl, tracing, stats, report, later, KEEP_FIGURES } from "./page.mjs";
 import { fontReady, prepareNext } from "./art.mjs";
-import { fitCanvas, drawList, artReady, paint, layerCanvas, rasterGeneration, redrawDifference, canvasPng } from "./draw.mjs";
+import { fitCanvas, drawList, artReady, paint, layerCanvas, rasterGeneration, redrawDifference, canvasPng, bitmapBytes } from "./draw.mjs";
 import * as sound from "./audio.mjs";
 import { releasePointer } from "./input.mjs";
 import { rememberedSound } from "./storage.mjs";
+import { ownScript } from "./address.mjs";
+import { readLayout } from "./layout.mjs";
 
-const FIRST_FRAME = 1 / 60, MAX_FRAME = 1 / 20, STEP = 1 / 60;
+const STEP = 1 / 60;  // a scripted run's fixed frame, as the headless runner's
 const ART_PATIENCE_MS = 2000;  // the clock waits this long at most for new art to load
 const SCRIPT_SLICE_MS = 12;    // fixed frames run per animation frame in a scripted run
 
@@ -53,22 +56,35 @@ function commandLine() {
 
 async function start() {
   stats.ready = performance.now();
+  readLayout(Module);
   if (scriptUrl) {
-    const response = await fetch(scriptUrl);
-    if (!response.ok) throw new Error("cannot read the script " + scriptUrl);
+    const url = ownScript(scriptUrl, location.href);
+    if (!url) return refuse("The script must be a file of this site: " + scriptUrl.slice(0, 200));
+    const response = await fetch(url);
+    if (!response.ok) throw new Error("cannot read the script " + url);
     Module.FS.writeFile("/script.txt", await response.text());
   }
   await fontReady;
-  const status = Module.ccall("bw_start", "number", ["string"], [commandLine()]);
-  stats.started = performance.now();
-  if (status !== 0) {
-    stats.done = true;
-    stats.exitCode = status;
-    report(Module.UTF8ToString(Module._bw_message()));
-    return;
+  // The content, then the first scene, each in a task of its own: a touch or a paint can come
+  // between them.
+  let status = Module.ccall("bw_start", "number", ["string"], [commandLine()]);
+  if (status === 0) {
+    await nextTask();
+    status = Module._bw_begin();
   }
+  stats.started = performance.now();
+  if (status !== 0) return refuse(Module.UTF8ToString(Module._bw_message()), status);
   game.running = true;
   requestAnimationFrame(tick);
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// The game does not start: bad options (exit status 2, as on the command line) or content.
+function refuse(text, status = 2) {
+  stats.done = true;
+  stats.exitCode = status;
+  report(text);
 }
 
 // Store links open in a new tab; the game stays where it was.
@@ -84,6 +100,16 @@ function prepareAhead() {
   later(prepareAhead);
   layerCanvas(true);
   prepareNext(rasterGeneration());
+}
+
+// Sound clips are made in the time the browser leaves between frames, and a slice after every
+// frame besides: a busy phone leaves little.
+const CLIP_SLICE_MS = 3;
+let clipsLeft = false;
+function makeClipsWhenIdle(deadline) {
+  if (!clipsLeft) return;
+  clipsLeft = sound.makeClips(deadline && deadline.timeRemaining ? Math.min(deadline.timeRemaining(), 8) : CLIP_SLICE_MS);
+  if (clipsLeft) later(makeClipsWhenIdle);
 }
 
 // ------------------------------------------------------------------ the clock
@@ -112,10 +138,21 @@ function present(now) {
   takeShots();
   if (stats.firstFrame === null) {
     stats.firstFrame = performance.now();
-    later(sound.renderClipsAhead);
+    uncover();
+    clipsLeft = !scriptUrl;
+    later(makeClipsWhenIdle);
     later(prepareAhead);
   }
   return true;
+}
+
+// The page's own first picture (index.html) fades once the game's first frame is under it: the
+// title draws the same background, so only the game's name fades, as the intro begins.
+function uncover() {
+  const cover = document.getElementById("cover");
+  if (!cover) return;
+  cover.classList.add("gone");
+  setTimeout(() => cover.remove(), 1000);
 }
 
 function finish() {
@@ -129,6 +166,15 @@ function step(dt) {
   if (!Module._bw_frame(dt)) finish();
 }
 
+// The game's own fixed steps for `elapsed` wall seconds (a pause restarts the clock); true when
+// the picture changed.
+function advance(elapsed) {
+  if (elapsed === null) Module._bw_clock_reset();
+  const steps = Module._bw_advance(elapsed ?? STEP);
+  if (steps < 0) finish();
+  return steps !== 0;
+}
+
 function tick(now) {
   requestAnimationFrame(tick);
   fitCanvas();
@@ -139,9 +185,10 @@ function tick(now) {
   else tickPlaying(now);
   const work = performance.now() - began;
   if (stats.work.length < KEEP_FIGURES) stats.work.push(work);
+  if (clipsLeft) clipsLeft = sound.makeClips(CLIP_SLICE_MS);
 }
 
-// Played by hand: the real frame time, clamped; paused while upright or hidden.
+// Played by hand: fixed steps at the wall clock's pace; paused while upright or hidden.
 function tickPlaying(now) {
   const interval = lastTime === null ? null : now - lastTime;
   if (interval !== null && stats.intervals.length < KEEP_FIGURES) stats.intervals.push(interval);
@@ -154,11 +201,7 @@ function tickPlaying(now) {
     lastTime = null;
     return;
   }
-  if (shown && game.running) {
-    const dt = lastTime === null ? FIRST_FRAME : Math.min((now - lastTime) / 1000, MAX_FRAME);
-    step(dt);
-    shown = false;
-  }
+  if (shown && game.running && advance(lastTime === null ? null : (now - lastTime) / 1000)) shown = false;
   lastTime = now;
   if (!shown || !game.running) shown = present(now);  // a finished game is still drawn (resizes)
   if (!shown) lastTime = null;  // time spent waiting for art is not game time
@@ -185,7 +228,10 @@ function paintLoose(now) {
   if (!list) return;
   artReady(list);
   paint(list);
-  if (stats.firstFrame === null) stats.firstFrame = performance.now();
+  if (stats.firstFrame === null) {
+    stats.firstFrame = performance.now();
+    uncover();
+  }
 }
 
 // Animation frames stop in a hidden page, so the sound is paused here; the next frame after the
@@ -218,6 +264,8 @@ window.__bw = {
   // The wasm heap: bytes the game has in use, of them the drawing text kept for sprites drawn
   // so far, and the size the heap has grown to.
   heap: () => ({ used: Module._bw_heap_used(), art: Module._bw_art_bytes(), size: Module.HEAP8.length }),
+  // Bytes of pixels in the page's canvases: { sprites, screen }.
+  bitmaps: bitmapBytes,
   audioState: sound.audioState,
   voices: sound.voiceCount,
   heardVoices: sound.heardVoiceCount,

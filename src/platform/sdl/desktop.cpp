@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/preferences.h"
+#include "engine/clock.h"
 #include "audio.h"
 #include "frame.h"
 #include "screen.h"
@@ -14,8 +15,7 @@ namespace sdl {
 
 namespace {
 
-constexpr double kMaxFrame = 1.0 / 20.0;
-constexpr double kFirstFrame = 1.0 / 60.0;
+constexpr double kFrameTime = 1.0 / 60.0;  // the pace kept without vsync
 constexpr double kResizeSettle = 0.3;  // seconds a new window size holds before art is remade
 
 // Who holds the game's one pointer: the mouse or one finger; later fingers are ignored.
@@ -88,7 +88,8 @@ class Desktop::Player {
   bool quit_ = false;
   int cursor_shown_ = -1;
   Uint64 last_ = 0;  // when the last frame ended
-  double dt_ = kFirstFrame;
+  eng::FrameClock clock_;
+  int steps_ = 1;     // fixed steps the next frame runs (the first one runs one)
   std::chrono::steady_clock::time_point presented_at_;
 };
 
@@ -163,7 +164,8 @@ void Desktop::Player::handle(const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_screen_size();
+      // A new shape lets go of what the pointer held: it goes home rather than jump.
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) update_screen_size(), release();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release();  // no pointer stuck down
       break;
     case SDL_KEYDOWN:
@@ -216,7 +218,7 @@ void Desktop::Player::present() {
 void Desktop::Player::pace(Uint64 frame_start) {
   if (screen_.vsync) return;
   const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) / SDL_GetPerformanceFrequency();
-  if (spent < kFirstFrame) SDL_Delay(static_cast<Uint32>((kFirstFrame - spent) * 1000));
+  if (spent < kFrameTime) SDL_Delay(static_cast<Uint32>((kFrameTime - spent) * 1000));
 }
 
 void Desktop::Player::begin() {
@@ -229,7 +231,10 @@ bool Desktop::Player::frame() {
   const Uint64 frame_start = SDL_GetPerformanceCounter();
   for (SDL_Event e; SDL_PollEvent(&e);) handle(e);
   if (quit_) return false;
-  game_.frame(dt_);
+  // Fixed steps, as many as the time since the last frame holds (see eng::FrameClock); the
+  // pointer's events of this frame reach the first of them.
+  if (steps_ == 0 && game_.world().touch_waiting()) steps_ = clock_.steps(0, true);
+  for (int i = 0; i < steps_ && !game_.finished(); ++i) game_.frame(eng::FrameClock::kStep);
   audio_.play(game_.world().take_sound_events());
   remember_sound_switches();
   present();
@@ -239,7 +244,7 @@ bool Desktop::Player::frame() {
   audio_.make_clips();
   pace(frame_start);
   const Uint64 now = SDL_GetPerformanceCounter();
-  dt_ = std::min(static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency()), kMaxFrame);
+  steps_ = clock_.steps(static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency()));
   last_ = now;
   return true;
 }

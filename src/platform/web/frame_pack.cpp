@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace web {
 
@@ -13,6 +14,14 @@ constexpr double kResizeSettle = 0.3;  // seconds a new screen size holds before
 constexpr int kMaxSide = 4096;         // the longest bitmap side a canvas takes everywhere
 
 }  // namespace
+
+const int* layout() {
+  static const int kLayout[] = {kHeaderFloats, kFloatsPerItem, kFloatsPerItem,
+                                kKind, kId, kX, kY, kW, kH, kRotation, kFlip, kR, kG, kB, kA,
+                                kRasterW, kRasterH, kWrap, kOrder};
+  static_assert(std::size(kLayout) == 3 + kFloatsPerItem, "every field has its place");
+  return kLayout;
+}
 
 PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
                       int max_side) {

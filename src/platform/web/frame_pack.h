@@ -29,6 +29,10 @@ enum Field {
 // screen scale the art is made for changes, so the page drops what it rasterised before).
 constexpr int kHeaderFloats = 2;
 
+// The layout as the page reads it (bw_layout): header floats, floats per item, the number of
+// fields, then each field's place, in the order of Field.
+const int* layout();
+
 
 struct PixelSize {
   int w = 0, h = 0;

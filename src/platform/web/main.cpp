@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/script.h"
 #include "app/trace.h"
+#include "engine/clock.h"
 #include "engine/mixdown.h"
 #include "engine/synth.h"
 #include "frame_pack.h"
@@ -48,10 +49,11 @@ struct Session {
   PageScreenshots shots;
   std::unique_ptr<app::Game> game;
   std::unique_ptr<web::FramePacker> packer;
+  eng::FrameClock clock;
   std::vector<std::string> clip_names;
-  std::vector<float> clip;  // the last clip rendered, until the page has copied it
+  std::optional<eng::synth::ClipMaker> maker;  // the clip being made
+  std::vector<float> clip;  // the last clip made, until the page has copied it
   int clip_rate = 44100;
-  bool clip_loop = false;
   std::string message;
   int exit_code = 0;
 };
@@ -103,36 +105,12 @@ void send_output_stage() {
                   eng::mixdown::kDuckUpSeconds);
 }
 
-}  // namespace
-
-extern "C" {
-
-// Starts the game with command-line arguments, one a line (the page makes them from its
-// address). Returns the exit status of a failed start (2 for bad arguments or content), else 0.
-EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
+// Runs a step of the start; a failure ends the game with the command line's exit status.
+template <class Step>
+int guarded(Step step) {
   Session& s = session();
-  std::vector<std::string> words = split_lines(args);
-  words.insert(words.begin(), "busworkshop");
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  const app::ParseResult parsed = app::parse_args(static_cast<int>(argv.size()), argv.data());
-  if (!parsed.options) {
-    fail(parsed.exit_code ? parsed.exit_code : 2, parsed.message);
-    return s.exit_code;
-  }
   try {
-    // Screenshots are only ever asked for by a script or the command line. Without them the game
-    // gets no renderer, which also spares the start a pass over every drawing: that check is for
-    // the desktop's rasteriser, and the page's accepts them all.
-    const app::Options& options = *parsed.options;
-    const bool shots = !options.script.empty() || !options.screenshots.empty();
-    s.game = std::make_unique<app::Game>(options, shots ? &s.shots : nullptr);
-    s.game->world().url_opener = [](const std::string& url) { js_open_url(url.c_str()); };
-    s.packer = std::make_unique<web::FramePacker>(s.game->content().root(), s.game->content().sprites());
-    for (const auto& [name, def] : s.game->content().sounds().all()) s.clip_names.push_back(name);
-    send_output_stage();
-    s.game->begin();
-    play_sound_events();
+    step(s);
   } catch (const eng::ContentError& e) {
     s.game.reset();
     fail(2, e.what());
@@ -147,6 +125,49 @@ EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
     fail(1, e.what());
   }
   return s.exit_code;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game with command-line arguments, one a line (the page makes them from its
+// address): reads and checks the content. Returns the exit status of a failed start (2 for bad
+// arguments or content), else 0; bw_begin then loads the first scene, in a task of its own so
+// that neither holds the page up for long.
+EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
+  Session& s = session();
+  std::vector<std::string> words = split_lines(args);
+  words.insert(words.begin(), "busworkshop");
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  const app::ParseResult parsed = app::parse_args(static_cast<int>(argv.size()), argv.data());
+  if (!parsed.options) {
+    fail(parsed.exit_code ? parsed.exit_code : 2, parsed.message);
+    return s.exit_code;
+  }
+  return guarded([&parsed](Session& s) {
+    // Screenshots are only ever asked for by a script or the command line. Without them the game
+    // gets no renderer, which also spares the start a pass over every drawing: that check is for
+    // the desktop's rasteriser, and the page's accepts them all.
+    const app::Options& options = *parsed.options;
+    const bool shots = !options.script.empty() || !options.screenshots.empty();
+    s.game = std::make_unique<app::Game>(options, shots ? &s.shots : nullptr);
+    // A scripted run, like the headless runner, records links in its trace and opens none.
+    if (!options.headless) s.game->world().url_opener = [](const std::string& url) { js_open_url(url.c_str()); };
+    s.packer = std::make_unique<web::FramePacker>(s.game->content().root(), s.game->content().sprites());
+    for (const auto& [name, def] : s.game->content().sounds().all()) s.clip_names.push_back(name);
+    send_output_stage();
+  });
+}
+
+// Loads the first scene (after bw_start); the same statuses.
+EMSCRIPTEN_KEEPALIVE int bw_begin() {
+  if (!session().game) return session().exit_code ? session().exit_code : 1;
+  return guarded([](Session& s) {
+    s.game->begin();
+    play_sound_events();
+  });
 }
 
 // One frame of dt seconds; returns 1 while the game goes on, 0 once it has finished.
@@ -164,6 +185,19 @@ EMSCRIPTEN_KEEPALIVE int bw_frame(double dt) {
   return s.game->finished() ? 0 : 1;
 }
 
+// A frame of the page's own clock, `elapsed` wall seconds after the last one: as many fixed steps
+// as that holds (eng::FrameClock), a touch answered in this frame. Returns the steps run (0: the
+// picture stays as it is), or -1 once the game has finished. After a pause, reset first.
+EMSCRIPTEN_KEEPALIVE int bw_advance(double elapsed) {
+  Session& s = session();
+  if (!s.game || s.game->finished()) return -1;
+  const int steps = s.clock.steps(elapsed, s.game->world().touch_waiting());
+  for (int i = 0; i < steps; ++i)
+    if (!bw_frame(eng::FrameClock::kStep)) return -1;
+  return steps;
+}
+EMSCRIPTEN_KEEPALIVE void bw_clock_reset() { session().clock.reset(); }
+
 EMSCRIPTEN_KEEPALIVE int bw_exit_code() {
   Session& s = session();
   return s.game ? s.game->exit_code() : s.exit_code;
@@ -173,6 +207,9 @@ EMSCRIPTEN_KEEPALIVE const char* bw_message() {
   if (s.game && !s.game->error().empty()) return s.game->error().c_str();
   return s.message.c_str();
 }
+
+// The draw list's layout (frame_pack.h), for the page to read the lists with.
+EMSCRIPTEN_KEEPALIVE const int* bw_layout() { return web::layout(); }
 
 // The frame's draw list for a canvas of w x h pixels (see frame_pack.h for the layout).
 EMSCRIPTEN_KEEPALIVE const float* bw_draw(int w, int h, double now_seconds) {
@@ -251,24 +288,39 @@ EMSCRIPTEN_KEEPALIVE double bw_art_bytes() {
   return s.packer ? static_cast<double>(s.packer->art_bytes()) : 0;
 }
 
-// Sound clips: the page renders them one at a time and copies the samples into Web Audio.
+// Sound clips: the page has them made one at a time, a slice between frames, and copies the
+// samples into Web Audio.
 EMSCRIPTEN_KEEPALIVE int bw_clip_count() { return static_cast<int>(session().clip_names.size()); }
 EMSCRIPTEN_KEEPALIVE const char* bw_clip_name(int i) { return session().clip_names.at(i).c_str(); }
-// Renders clip i; returns its sample count (0 if it cannot be made). Samples: bw_clip_samples.
-EMSCRIPTEN_KEEPALIVE int bw_clip_render(int i) {
+// Starts making clip i (dropping one half made); 0 if there is no such clip.
+EMSCRIPTEN_KEEPALIVE int bw_clip_begin(int i) {
   Session& s = session();
-  s.clip.clear();
+  s.maker.reset();
+  std::vector<float>().swap(s.clip);
   if (!s.game || i < 0 || i >= static_cast<int>(s.clip_names.size())) return 0;
   const eng::ClipDef* def = s.game->content().sounds().find(s.clip_names[i]);
   if (!def) return 0;
   try {
-    eng::synth::Clip clip = eng::synth::render(def->recipe, s.clip_rate);
-    s.clip = std::move(clip.samples);
-    s.clip_loop = clip.loop;
+    s.maker.emplace(def->recipe, s.clip_rate);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "busworkshop: the sound %s: %s\n", s.clip_names[i].c_str(), e.what());
-    s.clip.clear();
+    return 0;
   }
+  return 1;
+}
+// Goes on making the clip begun for about budget_ms: returns its sample count once it is whole
+// (samples at bw_clip_samples until bw_clip_free), 0 while there is more to make, -1 if none is
+// being made.
+EMSCRIPTEN_KEEPALIVE int bw_clip_work(double budget_ms) {
+  constexpr std::size_t kSlice = 4096;  // samples of notes between two looks at the clock
+  Session& s = session();
+  if (!s.maker) return -1;
+  const double until = emscripten_get_now() + budget_ms;
+  while (!s.maker->make(kSlice))
+    if (emscripten_get_now() >= until) return 0;
+  eng::synth::Clip clip = s.maker->take();
+  s.maker.reset();
+  s.clip = std::move(clip.samples);
   return static_cast<int>(s.clip.size());
 }
 EMSCRIPTEN_KEEPALIVE const float* bw_clip_samples() { return session().clip.data(); }
