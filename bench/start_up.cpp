@@ -65,7 +65,7 @@ void draw_baseline_sprite(SDL_Renderer* renderer) {
   camera.screen_w = o.width;
   camera.screen_h = o.height;
   const eng::SpriteDef& def = baseline_sprite();
-  const sdl::PixelSize size = sdl::raster_size(def, def.width, def.height, camera.pixels_per_unit(), 4096);
+  const eng::PixelSize size = eng::raster_size(def, def.width, def.height, camera.pixels_per_unit(), 4096);
   sdl::Surface surface = sdl::rasterise_svg(eng::read_text_file(o.content + "/" + def.svg), size.w, size.h);
   sdl::Texture texture(surface ? SDL_CreateTextureFromSurface(renderer, surface.get()) : nullptr);
   if (!texture) throw std::runtime_error(std::string("the baseline's sprite: ") + SDL_GetError());

@@ -134,4 +134,42 @@ std::vector<DrawItem> build_draw_list(const World& world) {
   return out;
 }
 
+ScreenBox on_screen(const DrawItem& item, const Camera& camera) {
+  const float ppu = camera.pixels_per_unit();
+  const Vec2 c = camera.world_to_screen(item.x, item.y);
+  // World rotation is counter-clockwise with y up; on the screen y points down.
+  return {c.x, c.y, item.w * ppu, item.h * ppu, -item.rotation};
+}
+
+PixelSize raster_size(const SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit, int max_side) {
+  constexpr int kPlainSide = 8;
+  if (def.plain) return {kPlainSide, kPlainSide};
+  const float zoom = std::max(def.width > 0 ? drawn_w / def.width : 1.0f, def.height > 0 ? drawn_h / def.height : 1.0f);
+  float bucket = 1;
+  while (bucket < 8 && zoom > bucket * 1.25f) bucket *= 2;
+  // A halved bitmap is still at least 1.25 times the size it is drawn at.
+  while (bucket > 0.125f && zoom < bucket * 0.4f) bucket /= 2;
+  float w = def.width * pixels_per_unit * bucket, h = def.height * pixels_per_unit * bucket;
+  const float longest = std::max(w, h);
+  if (longest > static_cast<float>(max_side)) {
+    w *= max_side / longest;
+    h *= max_side / longest;
+  }
+  return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
+}
+
+bool RasterScale::follow(const Camera& camera, double now) {
+  if (camera.screen_w != screen_w_ || camera.screen_h != screen_h_) {
+    screen_w_ = camera.screen_w;
+    screen_h_ = camera.screen_h;
+    size_changed_at_ = now;
+  }
+  const float ppu = camera.pixels_per_unit();
+  if (ppu == ppu_) return false;
+  if (ppu_ > 0 && now - size_changed_at_ < settle_) return false;
+  ppu_ = ppu;
+  ++generation_;
+  return true;
+}
+
 }  // namespace eng

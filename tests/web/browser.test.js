@@ -12,6 +12,7 @@ const { execFileSync } = require("node:child_process");
 const { chromium } = require("playwright-core");
 const server = require("./server");
 const { playthroughScript, loopedPlaythroughScript } = require("./playthrough");
+const { rendererBytes } = require("./renderer");
 
 const SITE = path.resolve(process.env.BW_SITE || "build-web/site");
 const ARTIFACTS = path.resolve(process.env.BW_ARTIFACTS || "build-web/artifacts");
@@ -488,22 +489,6 @@ test("the playthrough's trace is the same on every screen and in the headless ru
   assert.equal(phone.length, theirs.length, "as many trace lines");
   phone.forEach((line, i) => sameEvent(JSON.parse(line), JSON.parse(theirs[i]), `line ${i + 1}`));
 });
-
-// The resident memory of the browser's renderers, from the kernel (0 where it cannot be read).
-async function rendererBytes(browser) {
-  const session = await browser.newBrowserCDPSession();
-  const { processInfo } = await session.send("SystemInfo.getProcessInfo");
-  await session.detach();
-  let bytes = 0;
-  for (const p of processInfo.filter((p) => p.type === "renderer")) {
-    try {
-      bytes += Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${p.id}/status`, "utf8"))[1]) * 1024;
-    } catch (_) {
-      /* gone, or not on this machine's /proc */
-    }
-  }
-  return bytes;
-}
 
 // The same event, numbers allowed the last digits that two maths libraries may round apart.
 function sameEvent(a, b, where) {

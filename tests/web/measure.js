@@ -18,6 +18,7 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
 const server = require("./server");
+const { rendererBytes } = require("./renderer");
 
 const ARTIFACTS = path.resolve(process.env.BW_ARTIFACTS || "build-web/artifacts");
 const SITES = [
@@ -132,7 +133,9 @@ async function start(browser, site, device, rate) {
   const seen = await page.evaluate(() => window.__measure);
   const stats = await page.evaluate(() => ({ ready: window.__stats.ready, started: window.__stats.started }));
   await context.close();
-  const after = seen.tasks.filter(([s, d]) => s + d > firstFrame);
+  // The task that draws the first frame ends after it, but is the start's: counted apart.
+  const after = seen.tasks.filter(([s]) => s >= firstFrame);
+  const drawing = seen.tasks.filter(([s, d]) => s < firstFrame && s + d > firstFrame);
   const touchEvents = seen.events.filter(([, s]) => s >= touchedAt - 5);
   return {
     firstPicture: seen.paints["first-contentful-paint"] ?? seen.paints["first-paint"] ?? null,
@@ -141,6 +144,7 @@ async function start(browser, site, device, rate) {
     started: stats.started,
     longestTask: after.length ? Math.max(...after.map(([, d]) => d)) : 0,  // 0: none over 50 ms
     longTasks: after.length,
+    firstFrameTask: drawing.length ? drawing[0][1] : 0,
     touchToPaint: touchEvents.length ? Math.max(...touchEvents.map(([, , d]) => d)) : 0,  // 0: under 16 ms
   };
 }
@@ -182,23 +186,6 @@ async function scrubbingWash(browser, site, device, rate, seconds = 6) {
   };
 }
 
-// The renderers' resident memory, from the kernel.
-async function rendererMemory(browser) {
-  const session = await browser.newBrowserCDPSession();
-  const { processInfo } = await session.send("SystemInfo.getProcessInfo");
-  await session.detach();
-  let bytes = 0;
-  for (const p of processInfo.filter((p) => p.type === "renderer")) {
-    try {
-      const status = fs.readFileSync(`/proc/${p.id}/status`, "utf8");
-      bytes += Number(/VmRSS:\s+(\d+)/.exec(status)[1]) * 1024;
-    } catch (_) {
-      /* gone */
-    }
-  }
-  return bytes;
-}
-
 // One scripted playthrough at the phone size, unthrottled: bitmap and renderer memory as it goes.
 async function playthroughMemory(browser, site) {
   const context = await browser.newContext({ ...DEVICES.phone, serviceWorkers: "block" });
@@ -211,7 +198,7 @@ async function playthroughMemory(browser, site) {
   while (!(await page.evaluate(() => window.__stats.done))) {
     await page.waitForTimeout(1000);
     await cdp.send("HeapProfiler.collectGarbage");
-    samples.push({ bitmaps: await page.evaluate(() => window.__bitmapBytes()), renderer: await rendererMemory(browser) });
+    samples.push({ bitmaps: await page.evaluate(() => window.__bitmapBytes()), renderer: await rendererBytes(browser) });
   }
   await context.close();
   const pick = (k) => ({ first: samples[0][k], most: Math.max(...samples.map((s) => s[k])), last: samples[samples.length - 1][k] });
@@ -254,7 +241,7 @@ function summarise(list) {
   const pick = (k) => median(list.map((r) => r[k]).filter((v) => v !== null));
   return {
     firstPicture: pick("firstPicture"), firstFrame: pick("firstFrame"), ready: pick("ready"), started: pick("started"),
-    longestTask: pick("longestTask"), touchToPaint: pick("touchToPaint"),
+    longestTask: pick("longestTask"), firstFrameTask: pick("firstFrameTask"), touchToPaint: pick("touchToPaint"),
     all: list.map((r) => [r.firstPicture, r.firstFrame, r.longestTask, r.touchToPaint].map((v) => (v === null ? null : Math.round(v)))),
   };
 }
@@ -291,7 +278,7 @@ function summarise(list) {
     console.log(`== ${name}`);
     for (const [k, v] of Object.entries(r.sizes)) console.log(`${k}: ${kb(v.raw)} (${kb(v.gzip)} gzipped)`);
     for (const [k, s] of Object.entries(r.start))
-      console.log(`${k}: first picture ${ms(s.firstPicture)}, first frame ${ms(s.firstFrame)} (module ready ${ms(s.ready)}, started ${ms(s.started)}), longest task after it ${ms(s.longestTask)}, first touch to paint ${ms(s.touchToPaint)}; runs ${JSON.stringify(s.all)}`);
+      console.log(`${k}: first picture ${ms(s.firstPicture)}, first frame ${ms(s.firstFrame)} (module ready ${ms(s.ready)}, started ${ms(s.started)}), longest task after it ${ms(s.longestTask)} (the one drawing it ${ms(s.firstFrameTask)}), first touch to paint ${ms(s.touchToPaint)}; runs ${JSON.stringify(s.all)}`);
     for (const [k, w] of Object.entries(r.wash))
       console.log(`${k} wash: work ${w.workMedian.toFixed(1)} ms (p95 ${w.workP95.toFixed(1)}), ${w.fps.toFixed(0)} fps, pace ${w.pace.toFixed(2)}, bitmaps ${mb(w.bitmaps)}`);
     if (r.playthrough)

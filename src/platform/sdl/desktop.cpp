@@ -16,7 +16,6 @@ namespace sdl {
 namespace {
 
 constexpr double kFrameTime = 1.0 / 60.0;  // the pace kept without vsync
-constexpr double kResizeSettle = 0.3;  // seconds a new window size holds before art is remade
 
 // Who holds the game's one pointer: the mouse or one finger; later fingers are ignored.
 struct PointerOwner {
@@ -98,7 +97,7 @@ Desktop::Player::Player(const app::Options& options)
       game_(with_remembered_sound(options, preferences_file_), &screenshots_, app::DrawingChecks::in_background),
       screen_(checked(video_, options)),
       library_(app::content_dir(options), game_.content().sprites()),
-      drawer_(screen_.renderer.get(), library_, kResizeSettle),
+      drawer_(screen_.renderer.get(), library_, eng::RasterScale::kSettleSeconds),
       audio_(game_.content().sounds(), Audio::Clips::when_asked) {
   screenshots_.use_catalog(game_.content().sprites());
   game_.world().url_opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };

@@ -42,29 +42,13 @@ Texture make_dot_texture(SDL_Renderer* renderer) {
 
 FrameDrawer::FrameDrawer(SDL_Renderer* renderer, SvgLibrary& library, double settle_seconds)
     : renderer_(renderer), library_(library), sprites_(renderer, library), texts_(renderer),
-      dot_(make_dot_texture(renderer)), settle_seconds_(settle_seconds) {}
-
-void FrameDrawer::follow_screen_size(const eng::Camera& camera) {
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (camera.screen_w != screen_w_ || camera.screen_h != screen_h_) {
-    screen_w_ = camera.screen_w;
-    screen_h_ = camera.screen_h;
-    size_changed_at_ = now;
-  }
-  const float ppu = camera.pixels_per_unit();
-  if (ppu == raster_ppu_) return;
-  const double held = static_cast<double>(now - size_changed_at_) / static_cast<double>(SDL_GetPerformanceFrequency());
-  if (raster_ppu_ > 0 && held < settle_seconds_) return;
-  // Art is rasterised for one screen scale; textures of the old one would only waste memory.
-  sprites_.clear();
-  raster_ppu_ = ppu;
-}
+      dot_(make_dot_texture(renderer)), scale_(settle_seconds) {}
 
 PixelSize FrameDrawer::raster_size_of(const eng::DrawItem& d, float ppu) const {
   if (d.kind != eng::DrawItem::Sprite) return {};
   const eng::SpriteDef* def = library_.catalog().find(d.collection, d.name);
   if (!def) return {};
-  return raster_size(*def, d.w, d.h, ppu, sprites_.max_side());
+  return eng::raster_size(*def, d.w, d.h, ppu, sprites_.max_side());
 }
 
 bool may_show(const eng::DrawItem& item, const eng::Camera& camera) {
@@ -89,14 +73,16 @@ std::pair<int, int> shown_rows(const eng::DrawItem& item, const eng::Camera& cam
 }
 
 void FrameDrawer::draw(const std::vector<eng::DrawItem>& items, const eng::Camera& camera) {
-  follow_screen_size(camera);
+  // Art is rasterised for one screen scale; textures of the old one would only waste memory.
+  const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  if (scale_.follow(camera, now)) sprites_.clear();
   sizes_.resize(items.size());
   on_screen_.resize(items.size());
   requests_.clear();
   offscreen_.clear();
   for (size_t i = 0; i < items.size(); ++i) {
     const eng::DrawItem& d = items[i];
-    sizes_[i] = raster_size_of(d, raster_ppu_);
+    sizes_[i] = raster_size_of(d, scale_.pixels_per_unit());
     on_screen_[i] = may_show(d, camera);
     if (sizes_[i].w <= 0) continue;
     if (on_screen_[i]) {
@@ -141,21 +127,17 @@ void FrameDrawer::prepare_offscreen() {
 }
 
 void FrameDrawer::draw_sprite(const eng::DrawItem& d, const eng::Camera& camera, SDL_Texture* texture) {
-  const float ppu = camera.pixels_per_unit();
-  const eng::Vec2 c = camera.world_to_screen(d.x, d.y);
-  const SDL_FRect dst = centred_rect(c.x, c.y, d.w * ppu, d.h * ppu);
+  const eng::ScreenBox box = eng::on_screen(d, camera);
+  const SDL_FRect dst = centred_rect(box.x, box.y, box.w, box.h);
   apply_tint(texture, d.tint);
   const int flip = (d.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (d.flip_y ? SDL_FLIP_VERTICAL : 0);
-  // World rotation is counter-clockwise with y up; on screen y points down, so SDL turns the
-  // other way.
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -d.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, box.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void FrameDrawer::draw_dot(const eng::DrawItem& d, const eng::Camera& camera) {
   if (!dot_) return;
-  const float ppu = camera.pixels_per_unit();
-  const eng::Vec2 c = camera.world_to_screen(d.x, d.y);
-  const SDL_FRect dst = centred_rect(c.x, c.y, d.w * ppu, d.h * ppu);
+  const eng::ScreenBox box = eng::on_screen(d, camera);
+  const SDL_FRect dst = centred_rect(box.x, box.y, box.w, box.h);
   apply_tint(dot_.get(), d.tint);
   SDL_RenderCopyF(renderer_, dot_.get(), nullptr, &dst);
 }

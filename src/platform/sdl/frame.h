@@ -32,17 +32,13 @@ class FrameDrawer {
   void draw_dot(const eng::DrawItem& d, const eng::Camera& camera);
   void draw_text(const eng::DrawItem& d, const eng::Camera& camera);
   PixelSize raster_size_of(const eng::DrawItem& d, float ppu) const;
-  void follow_screen_size(const eng::Camera& camera);
 
   SDL_Renderer* renderer_;
   SvgLibrary& library_;
   SpriteCache sprites_;
   TextCache texts_;
   Texture dot_;
-  double settle_seconds_;
-  int screen_w_ = 0, screen_h_ = 0;  // the size last drawn at
-  Uint64 size_changed_at_ = 0;
-  float raster_ppu_ = 0;             // the screen scale the sprite textures are made for
+  eng::RasterScale scale_;           // the screen scale the sprite textures are made for
   std::vector<PixelSize> sizes_;      // per item, reused between frames
   std::vector<bool> on_screen_;       // per item
   std::vector<SpriteCache::Request> requests_;

@@ -22,23 +22,6 @@
 
 namespace sdl {
 
-PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
-                      int max_side) {
-  constexpr int kPlainSide = 8;  // a flat colour looks the same stretched from a few pixels
-  if (def.plain) return {kPlainSide, kPlainSide};
-  const float zoom = std::max(def.width > 0 ? drawn_w / def.width : 1.0f,
-                              def.height > 0 ? drawn_h / def.height : 1.0f);
-  float bucket = 1;
-  while (bucket < 8 && zoom > bucket * 1.25f) bucket *= 2;
-  float w = def.width * pixels_per_unit * bucket, h = def.height * pixels_per_unit * bucket;
-  const float longest = std::max(w, h);
-  if (longest > static_cast<float>(max_side)) {
-    w *= max_side / longest;
-    h *= max_side / longest;
-  }
-  return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
-}
-
 Surface rasterise_svg(const std::string& svg, int w, int h) {
   if (svg.empty()) return nullptr;
   RWops rw(SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size())));

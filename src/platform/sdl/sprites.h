@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/content.h"
+#include "engine/draw.h"
 #include "engine/svg_library.h"
 #include "sdl_handles.h"
 
@@ -20,14 +21,7 @@ namespace sdl {
 
 using eng::SvgLibrary;
 
-struct PixelSize {
-  int w = 0, h = 0;
-};
-
-// The size to rasterise a sprite at: its catalogue size on this screen, doubled while it is drawn
-// much larger (a zoomed bus stays crisp), capped so huge screens do not make huge textures.
-PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
-                      int max_side);
+using eng::PixelSize;  // the size a sprite is rasterised at: eng::raster_size
 
 // The cores this process may run on: fewer than the machine has when it is limited to some.
 size_t usable_cores();

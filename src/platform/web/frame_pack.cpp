@@ -10,7 +10,6 @@ namespace web {
 
 namespace {
 
-constexpr double kResizeSettle = 0.3;  // seconds a new screen size holds before art is remade
 constexpr int kMaxSide = 4096;         // the longest bitmap side a canvas takes everywhere
 
 }  // namespace
@@ -21,26 +20,6 @@ const int* layout() {
                                 kRasterW, kRasterH, kWrap, kOrder};
   static_assert(std::size(kLayout) == 3 + kFloatsPerItem, "every field has its place");
   return kLayout;
-}
-
-PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
-                      int max_side) {
-  constexpr int kPlainSide = 8;  // a flat colour looks the same stretched from a few pixels
-  if (def.plain) return {kPlainSide, kPlainSide};
-  const float zoom = std::max(def.width > 0 ? drawn_w / def.width : 1.0f,
-                              def.height > 0 ? drawn_h / def.height : 1.0f);
-  float bucket = 1;
-  while (bucket < 8 && zoom > bucket * 1.25f) bucket *= 2;
-  // Drawn much smaller (particles), a smaller bitmap: a canvas drawn in software pays for every
-  // source pixel it filters down.
-  while (bucket > 0.125f && zoom < bucket * 0.4f) bucket /= 2;
-  float w = def.width * pixels_per_unit * bucket, h = def.height * pixels_per_unit * bucket;
-  const float longest = std::max(w, h);
-  if (longest > static_cast<float>(max_side)) {
-    w *= max_side / longest;
-    h *= max_side / longest;
-  }
-  return {std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h)))};
 }
 
 FramePacker::FramePacker(std::string content_root, const eng::SpriteCatalog& catalog)
@@ -119,24 +98,9 @@ std::string FramePacker::sprite_name(int id) const {
   return sprites_[id].first + "/" + sprites_[id].second;
 }
 
-// While the screen size keeps changing (a phone turning, a window edge dragged) the art already
-// made is scaled, and rasterised anew only once the size has held for a moment.
-void FramePacker::follow_screen(const eng::Camera& camera, double now) {
-  if (camera.screen_w != screen_w_ || camera.screen_h != screen_h_) {
-    screen_w_ = camera.screen_w;
-    screen_h_ = camera.screen_h;
-    size_changed_at_ = now;
-  }
-  const float ppu = camera.pixels_per_unit();
-  if (ppu == raster_ppu_) return;
-  if (raster_ppu_ > 0 && now - size_changed_at_ < kResizeSettle) return;
-  raster_ppu_ = ppu;
-  ++generation_;
-}
-
 const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                                             double now) {
-  follow_screen(camera, now);
+  scale_.follow(camera, now);
   seen_.swap(last_ids_);
   last_ids_.clear();
   const float ppu = camera.pixels_per_unit();
@@ -145,13 +109,12 @@ const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& it
   int count = 0;
   for (const eng::DrawItem& d : items) {
     float f[kFloatsPerItem] = {};
-    const eng::Vec2 c = camera.world_to_screen(d.x, d.y);
-    f[kX] = c.x;
-    f[kY] = c.y;
-    f[kW] = d.w * ppu;
-    f[kH] = d.h * ppu;
-    // World rotation is counter-clockwise with y up; on the screen y points down.
-    f[kRotation] = -d.rotation;
+    const eng::ScreenBox box = eng::on_screen(d, camera);
+    f[kX] = box.x;
+    f[kY] = box.y;
+    f[kW] = box.w;
+    f[kH] = box.h;
+    f[kRotation] = box.rotation;
     f[kFlip] = static_cast<float>((d.flip_x ? 1 : 0) | (d.flip_y ? 2 : 0));
     f[kR] = d.tint.r;
     f[kG] = d.tint.g;
@@ -162,7 +125,7 @@ const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& it
       case eng::DrawItem::Sprite: {
         const int id = sprite_id(d.collection, d.name);
         if (!defs_[id]) continue;  // no such sprite: nothing to draw
-        const PixelSize size = raster_size(*defs_[id], d.w, d.h, raster_ppu_, kMaxSide);
+        const eng::PixelSize size = eng::raster_size(*defs_[id], d.w, d.h, scale_.pixels_per_unit(), kMaxSide);
         f[kKind] = 0;
         f[kId] = static_cast<float>(id);
         f[kRasterW] = static_cast<float>(size.w);
@@ -182,18 +145,18 @@ const std::vector<float>& FramePacker::pack(const std::vector<eng::DrawItem>& it
     ++count;
   }
   out_[0] = static_cast<float>(count);
-  out_[1] = static_cast<float>(generation_);
+  out_[1] = static_cast<float>(scale_.generation());
   return out_;
 }
 
 const std::vector<float>& FramePacker::upcoming(const eng::World& world) {
   upcoming_.assign(1, 0);
-  if (raster_ppu_ <= 0) return upcoming_;
+  if (scale_.pixels_per_unit() <= 0) return upcoming_;
   auto add = [&](const std::string& collection, const std::string& name, float w, float h) {
     if (name.empty()) return;
     const int id = lookup_sprite(collection, name);
     if (!defs_[id]) return;
-    const PixelSize size = raster_size(*defs_[id], w, h, raster_ppu_, kMaxSide);
+    const eng::PixelSize size = eng::raster_size(*defs_[id], w, h, scale_.pixels_per_unit(), kMaxSide);
     upcoming_.insert(upcoming_.end(), {static_cast<float>(id), static_cast<float>(size.w), static_cast<float>(size.h)});
   };
   for (const eng::Object* o : world.objects()) {

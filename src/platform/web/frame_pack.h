@@ -34,16 +34,6 @@ constexpr int kHeaderFloats = 2;
 const int* layout();
 
 
-struct PixelSize {
-  int w = 0, h = 0;
-};
-
-// The size to rasterise a sprite at: its catalogue size on this screen, doubled while it is drawn
-// much larger (a zoomed bus stays crisp), halved while it is drawn much smaller, capped so huge
-// screens do not make huge bitmaps.
-PixelSize raster_size(const eng::SpriteDef& def, float drawn_w, float drawn_h, float pixels_per_unit,
-                      int max_side);
-
 class FramePacker {
  public:
   FramePacker(std::string content_root, const eng::SpriteCatalog& catalog);
@@ -66,7 +56,6 @@ class FramePacker {
   int sprite_id(const std::string& collection, const std::string& name);
   int lookup_sprite(const std::string& collection, const std::string& name);
   int text_id(const std::string& text);
-  void follow_screen(const eng::Camera& camera, double now);
 
   const eng::SpriteCatalog& catalog_;
   std::string root_;
@@ -82,10 +71,7 @@ class FramePacker {
   std::vector<std::string> texts_;
   std::vector<float> out_, upcoming_;
   std::vector<int> seen_, last_ids_;  // the sprite ids of the last frame's and this frame's sprites, in order
-  int screen_w_ = 0, screen_h_ = 0;
-  double size_changed_at_ = 0;
-  float raster_ppu_ = 0;
-  int generation_ = 0;
+  eng::RasterScale scale_;  // the screen scale the page's bitmaps are made for
 };
 
 }  // namespace web
