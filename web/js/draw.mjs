@@ -65,6 +65,23 @@ export function artReady(list) {
   return ready;
 }
 
+// True when every sprite of the list has its bitmap at the size drawn; else makes the first one
+// missing and returns false. A frame that needs many (a scene's first) gets them one an animation
+// frame, so that no task holds the page up for all of them and the drawing together.
+export function rastersReady(list) {
+  adoptGeneration(list);
+  const count = list[0];
+  for (let i = 0; i < count; ++i) {
+    const o = HEADER + i * FLOATS;
+    if (list[o + K.kind] !== 0) continue;
+    const s = sprites[list[o + K.id]];
+    if (!s || s.state !== "ready" || s.rasters.has(list[o + K.rw] + "x" + list[o + K.rh])) continue;
+    raster(s, list[o + K.rw], list[o + K.rh]);
+    return false;
+  }
+  return true;
+}
+
 // ------------------------------------------------------------------ drawing items
 
 // Draws items from..to-1 of the list on c, those for which wanted(i) holds (all without it).
@@ -222,15 +239,21 @@ export function layerCanvas(warm) {
   under.warm = true;
 }
 
+// Bitmaps are made for the list's screen scale: when it has changed and settled, those of the old
+// one go (they would only take memory).
+let paintedGeneration = -1;  // the scale the canvas's picture was drawn at
+function adoptGeneration(list) {
+  if (list[1] === generation) return;
+  generation = list[1];
+  dropRasters();
+}
+
 // Draws a frame's list on the canvas where it differs from the frame there.
 export function paint(list) {
   const w = canvas.width, h = canvas.height, size = w + "x" + h;
-  if (list[1] !== generation || size !== shownSize) {
-    if (list[1] !== generation) {
-      // The screen scale changed and has settled: bitmaps of the old scale would only take memory.
-      generation = list[1];
-      dropRasters();
-    }
+  adoptGeneration(list);
+  if (generation !== paintedGeneration || size !== shownSize) {
+    paintedGeneration = generation;
     onCanvas = null;
     shownSize = size;
     tiles = new Tiles(w, h);

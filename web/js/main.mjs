@@ -7,7 +7,7 @@
 // lines in window.__trace.
 import { Module, canvas, game, params, scriptUrl, tracing, stats, report, later, KEEP_FIGURES } from "./page.mjs";
 import { fontReady, prepareNext } from "./art.mjs";
-import { fitCanvas, drawList, artReady, paint, layerCanvas, rasterGeneration, redrawDifference, canvasPng, bitmapBytes } from "./draw.mjs";
+import { fitCanvas, drawList, artReady, rastersReady, paint, layerCanvas, rasterGeneration, redrawDifference, canvasPng, bitmapBytes } from "./draw.mjs";
 import * as sound from "./audio.mjs";
 import { releasePointer } from "./input.mjs";
 import { rememberedSound } from "./storage.mjs";
@@ -124,12 +124,13 @@ function takeShots() {
   while (pendingShots.length) shots[pendingShots.shift()] = canvasPng();
 }
 
-// Draws the frame if its art is there; while it is not, the clock waits (as the desktop waits
-// while it rasterises), up to a limit, drawing what it has once the limit is passed.
+// Draws the frame if its art is there, its drawings loaded and rasterised; while it is not, the
+// clock waits (as the desktop waits while it rasterises), up to a limit, drawing what it has
+// once the limit is passed.
 function present(now) {
   const list = drawList(now);
   if (!list) return true;
-  if (!artReady(list)) {
+  if (!artReady(list) || !rastersReady(list)) {
     if (waitingSince === null) waitingSince = now;
     if (now - waitingSince < ART_PATIENCE_MS) return false;
   }
