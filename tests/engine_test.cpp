@@ -519,6 +519,47 @@ TEST(Bounds, DrawnBoundsIncludeScaleAndRotation) {
   EXPECT_FALSE(b.contains_strict(b.min_x, 1)) << "an edge counts as outside";
 }
 
+// A nudge moves the picture of an object and its children, and nothing that play can see.
+TEST(Bounds, ANudgeMovesOnlyThePicture) {
+  World w;
+  Object& bus = w.create("bus");
+  bus.sprite = make_sprite("buses", "bus1", 2, 1, 0);
+  bus.hit_area = Area{0, 0, 2, 1};
+  bus.contact_area = Area{0, 0, 2, 1};
+  bus.position = {1, 0, 0};
+  bus.scale = {2, 2, 1};
+  Object& wheel = w.create("wheel", bus, {0.5f, -0.5f, 0});
+  wheel.sprite = make_sprite("buses", "tyre", 1, 1, 0);
+  nudge_to(bus, {.y = 0.3f}).time(0.2).ease(Ease::Linear);
+  run(w, 0.1);
+  const auto drawn = build_draw_list(w);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_NEAR(drawn[0].y, 0.15f, 1e-4) << "halfway up";
+  EXPECT_NEAR(drawn[1].y, -1 + 0.15f, 1e-4) << "the wheel goes with the bus";
+  EXPECT_FLOAT_EQ(bus.world_position().y, 0);
+  EXPECT_FLOAT_EQ(wheel.world_position().y, -1);
+  EXPECT_FLOAT_EQ(bus.hit_box()->min_y, -1);
+  EXPECT_FLOAT_EQ(bus.contact_box()->min_y, -1);
+  EXPECT_FLOAT_EQ(bus.drawn_bounds()->min_y, -1);
+  EXPECT_EQ(w.tweens_of(bus), std::vector<TweenKind>{TweenKind::Nudge});
+  EXPECT_FALSE(w.on_the_move(wheel)) << "a hop is not a journey";
+  nudge_to(bus, {.y = 0}).time(0.1);
+  run(w, 0.2);
+  EXPECT_EQ(bus.nudge.y, 0);
+}
+
+// Sparkles a child's touch brings must not change what the game's dice throw next.
+TEST(Particles, DecorationBurstsLeaveTheGamesRandomNumbersAlone) {
+  World plain, decorated;
+  for (World* w : {&plain, &decorated}) w->seed(11);
+  Object& sparkles = decorated.create("sparkles");
+  sparkles.particles = ParticleSystem{};
+  sparkles.particles->settings.count = 12;
+  decorated.burst_decoration(sparkles);
+  EXPECT_EQ(sparkles.particles->live.size(), 12u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(plain.random01(), decorated.random01());
+}
+
 TEST(Camera, WholeDesignAreaIsVisibleOnEveryShape) {
   for (auto [wpx, hpx] : {std::pair{1280, 720}, {1560, 720}, {1024, 768}}) {
     Camera c{wpx, hpx};

@@ -126,6 +126,12 @@ Vec2 Object::to_world(float lx, float ly) const {
   return parent_ ? parent_->to_world(p.x, p.y) : p;
 }
 
+Vec2 Object::drawn_nudge() const {
+  Vec2 d;
+  for (const Object* o = this; o; o = o->parent_) d.x += o->nudge.x, d.y += o->nudge.y;
+  return d;
+}
+
 Vec3 Object::world_position() const {
   if (!parent_) return position;
   const Vec2 p = parent_->to_world(position.x, position.y);

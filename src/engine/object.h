@@ -192,6 +192,10 @@ class Object : public std::enable_shared_from_this<Object> {
   Vec3 position;       // local
   float rotation = 0;  // degrees about z, local, never wrapped
   Vec3 scale{1, 1, 1};  // local
+  // Where the picture is drawn, off the object's place, in world units: a hop or a shake that
+  // play never sees (hit, contact and drawn bounds, positions and the trace leave it out).
+  // Children are drawn with their parents' nudges.
+  Vec2 nudge;
 
   std::optional<Sprite> sprite;
   std::optional<Animation> animation;
@@ -222,6 +226,8 @@ class Object : public std::enable_shared_from_this<Object> {
   Vec2 world_scale() const;
   // Maps a point of this object's own space into the world.
   Vec2 to_world(float lx, float ly) const;
+  // The object's nudge and its parents', added up: how far its picture is drawn off its place.
+  Vec2 drawn_nudge() const;
 
   // Drawn bounds: the world box of the drawn sprite, rotation and scale included.
   std::optional<Box> drawn_bounds() const;

@@ -10,6 +10,7 @@ const char* tween_kind_name(TweenKind k) {
     case TweenKind::Scale: return "scale";
     case TweenKind::Rotate: return "rotate";
     case TweenKind::Path: return "path";
+    case TweenKind::Nudge: return "nudge";
   }
   return "?";
 }

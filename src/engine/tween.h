@@ -13,7 +13,8 @@
 
 namespace eng {
 
-enum class TweenKind { Move, Scale, Rotate, Path };
+// Nudge moves the object's picture only (Object::nudge), never the object.
+enum class TweenKind { Move, Scale, Rotate, Path, Nudge };
 const char* tween_kind_name(TweenKind k);
 
 // Target values; axes left empty keep their value.
@@ -65,5 +66,7 @@ inline TweenBuilder rotate_to(Object& o, float z_degrees) {
   return TweenBuilder(o, TweenKind::Rotate, Axes{std::nullopt, std::nullopt, z_degrees});
 }
 inline TweenBuilder move_along(Object& o, const std::string& path) { return TweenBuilder(o, path); }
+// Moves where the picture is drawn (x, y of Object::nudge), not the object: for hops and shakes.
+inline TweenBuilder nudge_to(Object& o, Axes to) { return TweenBuilder(o, TweenKind::Nudge, to); }
 
 }  // namespace eng

@@ -26,6 +26,11 @@ int draw_order(const Object& o) {
   return 0;
 }
 
+// A number in [0, 1], both ends included.
+float uniform01(std::mt19937_64& rng) {
+  return static_cast<float>(std::uniform_real_distribution<double>(0.0, std::nextafter(1.0, 2.0))(rng));
+}
+
 Vec2 catmull_rom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float t) {
   const float t2 = t * t, t3 = t2 * t;
   auto f = [&](float a, float b, float c, float d) {
@@ -56,6 +61,7 @@ struct World::Tween {
       case TweenKind::Path: return params.local ? o.position : o.world_position();
       case TweenKind::Scale: return o.scale;
       case TweenKind::Rotate: return {0, 0, o.rotation};
+      case TweenKind::Nudge: return {o.nudge.x, o.nudge.y, 0};
     }
     return {};
   }
@@ -69,6 +75,7 @@ struct World::Tween {
         break;
       case TweenKind::Scale: o.scale = v; break;
       case TweenKind::Rotate: o.rotation = v.z; break;
+      case TweenKind::Nudge: o.nudge = {v.x, v.y}; break;
     }
   }
 
@@ -703,6 +710,14 @@ bool World::is_playing(const Object& o) const {
 }
 
 void World::burst(Object& o) {
+  burst_with(o, [this] { return random01(); });
+}
+
+void World::burst_decoration(Object& o) {
+  burst_with(o, [this] { return uniform01(decoration_rng_); });
+}
+
+void World::burst_with(Object& o, const std::function<float()>& random01) {
   if (!o.particles) return;
   ParticleSystem& ps = *o.particles;
   const ParticleSettings& s = ps.settings;
@@ -723,9 +738,7 @@ void World::burst(Object& o) {
   }
 }
 
-float World::random01() {
-  return static_cast<float>(std::uniform_real_distribution<double>(0.0, std::nextafter(1.0, 2.0))(rng_));
-}
+float World::random01() { return uniform01(rng_); }
 
 void World::open_url(const std::string& url) {
   if (!link_guard_) {

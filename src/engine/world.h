@@ -166,10 +166,16 @@ class World {
 
   // --- particles
   void burst(Object& o);
+  // A burst thrown with dice of its own: decoration that only a touch brings (a tap's sparkle,
+  // praise) leaves the game's random numbers, and so every later random choice, as they were.
+  void burst_decoration(Object& o);
 
   // --- services
   float random01();
-  void seed(unsigned long long s) { rng_.seed(s); }
+  void seed(unsigned long long s) {
+    rng_.seed(s);
+    decoration_rng_.seed(s ^ 0x9e3779b97f4a7c15ull);
+  }
   // Asks the link guard to open a URL; without a guard no link leaves the game.
   void open_url(const std::string& url);
   void set_link_guard(LinkGuard guard) { link_guard_ = std::move(guard); }
@@ -234,6 +240,7 @@ class World {
   void forget(Component& gone);
   void unload_scene();
   void advance_tween(Tween& t);
+  void burst_with(Object& o, const std::function<float()>& random);
   void finish_component_removals();
   bool deliverable(const Component& c) const;
 
@@ -273,6 +280,7 @@ class World {
   bool cursor_visible_ = true;
 
   std::mt19937_64 rng_{12345};
+  std::mt19937_64 decoration_rng_{54321};
   DebugLog log_;
   std::thread::id main_thread_;
   WorldObserver* observer_ = nullptr;
