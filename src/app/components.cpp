@@ -1,10 +1,13 @@
 // Every component type that scene files may attach, by name.
 #include "ads/ads.h"
 #include "app.h"
+#include "core/bus_face.h"
 #include "core/effects.h"
 #include "core/emitter.h"
 #include "core/rub_trail.h"
+#include "core/praise.h"
 #include "core/task_button.h"
+#include "core/touch_answer.h"
 #include "scenes/wash.h"
 
 namespace app {
@@ -28,6 +31,10 @@ void register_components(eng::Registry& r) {
   r.add<game::EmitWhileSounding>();
   r.add<game::TaskButton>();
   r.add<game::RubTrail>();
+  r.add<game::BusFace>();
+  r.add<game::FaceWhileSounding>();
+  r.add<game::Praise>();
+  r.add<game::TouchAnswer>();
   r.add<game::Wash>();
   game::ads::register_ad_components(r);
   register_title_components(r);
