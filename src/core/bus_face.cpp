@@ -28,10 +28,13 @@ void BusFace::start() {
   since_ = world().time();
 }
 
+// Game time is a sum of frame steps: a look shown for 1.5 s lasts exactly 90 frames.
+bool BusFace::showing() const { return world().time() + 1e-6 < until_; }
+
 // Only an open eye blinks: a sleepy, shut or squeezed one stays as it is.
 Look BusFace::wanted() const {
   const double now = world().time();
-  if (now < until_) return shown_;
+  if (showing()) return shown_;
   const bool eye_open = resting_.eye == looks::kSmile.eye || resting_.eye == "faces/eye_grumpy";
   if (eye_open && std::fmod(now - since_, kBlinkEvery) > kBlinkEvery - kBlinkFor) return {looks::kBlink.eye, resting_.mouth};
   return resting_;
@@ -48,10 +51,9 @@ void BusFace::wear(const Look& look) {
 
 // Shown at once, in the frame that asked for it (a tap is answered in the frame it lands).
 void BusFace::show(const Look& look, double seconds, Strength strength) {
-  const double now = world().time();
-  if (now < until_ && strength < strength_) return;
+  if (showing() && strength < strength_) return;
   shown_ = look;
-  until_ = now + seconds;
+  until_ = world().time() + seconds;
   strength_ = strength;
   wear(look);
 }

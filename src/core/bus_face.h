@@ -68,6 +68,7 @@ class BusFace : public eng::Component {
 
  private:
   void wear(const Look& look);
+  bool showing() const;
   Look wanted() const;
   eng::Sequence Hop(float height, int times);
 
