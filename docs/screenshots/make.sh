@@ -47,6 +47,10 @@ shot 10-tyres_paint 10 1 --script "$(script 'wait 0.5' 'tap #CleanButtn' 'wait 1
 shot 11-drive_out 11 2 --color 5 --tyre 4 --screenshot "2:$work/shot.png"
 shot 12-school_run 12 3 --color 6 --tyre 7 --screenshot "6.6:$work/shot.png"
 
+# Praise at the end of a job on a phone: the bus grins and hops, stars burst across it.
+shot praise-phone 4 2 --width 1266 --height 585 --script "$(script 'wait 0.5' 'tap #SapunchButtn' 'wait 1.2' \
+  'drag Sapunch to Rect hold 4' 'wait 1.5' 'tap #pipeButtn' 'wait 1.2' 'drag Pipe to Rect hold 4' 'wait 0.32')"
+
 # The parental gate over the title, at a phone, a tablet and a desktop shape.
 for shape in "phone 1560 720" "tablet 1024 768" "desktop 1280 720"; do
   set -- $shape
