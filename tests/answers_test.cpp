@@ -177,6 +177,17 @@ TEST_P(HandsOnScene, EveryTapOfAGridIsAnsweredAndTheAnswersLeaveTheTaskAsItWas) 
 INSTANTIATE_TEST_SUITE_P(EveryOne, HandsOnScene, ::testing::Range(4, 11),
                          [](const ::testing::TestParamInfo<int>& i) { return "Scene" + std::to_string(i.param); });
 
+// Answers come only from touches: left alone, a scene hears and calls exactly what it did
+// without them (the faces only change their own sprites).
+TEST_P(HandsOnScene, LeftAloneItsTraceIsAsWithoutAnswers) {
+  Session plain(GetParam(), 2, false);
+  plain.hand->wait(30);
+  Session answered(GetParam(), 2, true);
+  answered.hand->wait(30);
+  EXPECT_EQ(answered.heard.sounds, plain.heard.sounds);
+  EXPECT_EQ(answered.heard.calls, plain.heard.calls);
+}
+
 // ---------------------------------------------------------------- faces and praise
 
 // Writes down, every frame, the look on the bus's face and which sounds are playing.
