@@ -2,7 +2,7 @@
 #include "school_run.h"
 
 #include "ad_calls.h"
-#include "tyres_paint.h"
+#include "chosen_bus.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 #include "tyres_paint.h"
 
 #include "ad_calls.h"
+#include "chosen_bus.h"
 
 namespace game {
 
@@ -229,28 +230,6 @@ void ColorNTyres::Nextbttn() {
 
 void ColorNTyres::Backbttn() {
   leave(*bttnsound, 1, 9);
-}
-
-// ---------------------------------------------------------------- shared with the finale
-
-void paint_chosen_body(eng::Object& bus1, eng::Object& bus2, eng::Object& bus3, const std::string& collection1,
-                       const std::string& collection2, int colour) {
-  const int n = GameManager::Instance().selectedcharactor;
-  if (n < 1 || n > 3 || colour < 1 || colour > 8) return;
-  eng::Object& body = n == 1 ? bus1 : n == 2 ? bus2 : bus3;
-  body.sprite->collection = n == 3 ? collection2 : collection1;
-  body.sprite->name = "bus" + std::to_string(n) + std::to_string(colour);
-}
-
-void paint_chosen_wheels(eng::World& world, const std::string& collection3, int style) {
-  static const char* const kWheels[3][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
-  const int n = GameManager::Instance().selectedcharactor;
-  if (n < 1 || n > 3 || style < 1 || style > 9) return;
-  eng::Object* wheels[2] = {world.find(kWheels[n - 1][0]), world.find(kWheels[n - 1][1])};
-  for (eng::Object* w : wheels)
-    if (w && w->sprite) w->sprite->collection = collection3;
-  for (eng::Object* w : wheels)
-    if (w && w->sprite) w->sprite->name = "tyre" + std::to_string(style);
 }
 
 }  // namespace game

@@ -55,18 +55,4 @@ class ColorNTyres : public TaskScene<DDDDDDrag> {
   std::string collection1, collection2;
   eng::ObjRef tyrecleanersound, cleanersound;
 };
-
-// Gives the chosen bus its painted body: "bus" + bus number + colour ("bus2" and 5 give "bus25"),
-// buses 1 and 2 from the first collection, bus 3 from the second. Painted sprites exist only for
-// buses 1 to 3 and colours 1 to 8 (a run started after the tyre bay has colour 0): otherwise the
-// bus keeps the body it has.
-void paint_chosen_body(eng::Object& bus1, eng::Object& bus2, eng::Object& bus3, const std::string& collection1,
-                       const std::string& collection2, int colour);
-
-// Gives both wheels of the chosen bus the tyre style: the wheel objects are found by name ("tyre"
-// and "tyre2" for bus 1, "tyre21" and "tyre22" for bus 2, "tyre31" and "tyre33" for bus 3), their
-// collection becomes `collection3`, their sprite "tyre" + style. Styles outside 1 to 9 have no
-// sprite, so the wheels keep theirs then.
-void paint_chosen_wheels(eng::World& world, const std::string& collection3, int style);
-
 }  // namespace game
