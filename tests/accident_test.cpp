@@ -1,5 +1,6 @@
 // Scene 3, the accident, played headless.
 #include "cleaning_support.h"
+#include "scratch_content.h"
 
 namespace {
 
@@ -46,20 +47,17 @@ double scene_time(const Run& r, int index) {
 }
 
 // A content folder with the real catalogues and scene 4 and our own scene 3.
-struct ScratchContent {
-  fs::path dir;
-  explicit ScratchContent(const fs::path& scene3) {
-    dir = fs::temp_directory_path() / ("bw_cleaning_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "scenes");
-    const fs::path real = BW_CONTENT_DIR;
-    for (const char* part : {"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"})
-      if (fs::exists(real / part)) fs::create_symlink(real / part, dir / part);
-    for (auto& e : fs::directory_iterator(real / "scenes"))
-      if (e.path().filename().string().rfind("04-", 0) == 0) fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());
-    fs::copy_file(scene3, dir / "scenes" / "03-accident.json");
+struct ScratchContent : testing_support::ScratchContent {
+  explicit ScratchContent(const fs::path& scene3) : testing_support::ScratchContent("cleaning") {
+    copy_real({"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"});
+    for (auto& e : fs::directory_iterator(real() / "scenes"))
+      if (e.path().filename().string().rfind("04-", 0) == 0) copy_real_scene(e.path().filename().string());
+    fs::copy_file(scene3, dir() / "scenes" / "03-accident.json");
   }
-  ~ScratchContent() { fs::remove_all(dir); }
+  void copy_real_scene(const std::string& name) {
+    fs::create_directories(dir() / "scenes");
+    fs::copy_file(real() / "scenes" / name, dir() / "scenes" / name);
+  }
 };
 
 }  // namespace accident
@@ -97,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(EachBus, Accident, ::testing::Values(1, 2, 3));
 TEST(Accident, EndsAt12sEvenWhenTheVehiclesNeverTouch) {
   accident::ScratchContent content(fs::path(BW_TEST_FIXTURES) / "cleaning" / "03-never-touch.json");
   app::Options o;
-  o.content = content.dir.string();
+  o.content = content.root();
   const auto r = play_script(3, 1, "wait 5\nsnapshot Duzz\nsnapshot Bus\nuntil-scene 4 13\n", o);
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_EQ(accident::first_time(r, "log", "text", "Truck"), -1);

@@ -6,35 +6,30 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "app/app.h"
 #include "core/game_manager.h"
+#include "scratch_content.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A content folder that shares the real catalogues and art but holds one scene file of our own.
-struct ScratchContent {
-  fs::path dir;
-  explicit ScratchContent(const std::string& scene_json) {
-    dir = fs::temp_directory_path() / ("bw_content_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "scenes");
-    const fs::path real = BW_CONTENT_DIR;
-    for (const char* part : {"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"})
-      if (fs::exists(real / part)) fs::create_symlink(real / part, dir / part);
-    std::ofstream(dir / "scenes" / "04-bad.json") << scene_json;
+// A content folder with the real catalogues and art but one scene file of our own.
+struct ScratchScene : testing_support::ScratchContent {
+  explicit ScratchScene(const std::string& scene_json) : ScratchContent("content") {
+    copy_real({"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"});
+    write("scenes/04-bad.json", scene_json);
   }
-  ~ScratchContent() { fs::remove_all(dir); }
 };
 
 std::string error_for(const std::string& scene_json) {
-  ScratchContent c(scene_json);
+  ScratchScene c(scene_json);
   eng::Registry r;
   app::register_components(r);
   try {
-    eng::Content content(c.dir.string(), r);
+    eng::Content content(c.root(), r);
   } catch (const eng::ContentError& e) {
     EXPECT_NE(e.file().find("04-bad.json"), std::string::npos) << e.what();
     return std::string(e.what());
@@ -191,6 +186,22 @@ TEST(Content, BrokenOrUnsuitableArtIsAClearError) {
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\" viewBox=\"0 0 10 0\"><rect/></svg>", "viewBox= twice"},
       {many_segments, "too much to draw"},
       {open + std::string(300 * 1024, ' ') + "</svg>", "KB, more than"},
+      // numbers the desktop's rasteriser cannot take: a read out of bounds, or dashes for ever
+      {open + "<linearGradient id=\"g\" x1=\"0%\" x2=\"1e999%\"/></svg>", "x2=\"1e999%\", whose number 1e999 is beyond"},
+      {open + "<linearGradient id=\"g\" y1=\"-1e38%\"/><rect fill=\"url(#g)\" width=\"9\" height=\"9\"/></svg>", "beyond"},
+      {open + "<line x2=\"1e38\" stroke=\"#000\" stroke-dasharray=\"5 5\"/></svg>", "x2=\"1e38\""},
+      {open + "<line x1=\"1e5\" x2=\"100001\" stroke=\"#000\" stroke-dasharray=\"0.001 0.001\"/></svg>", "too fine"},
+      {open + "<g style=\"stroke-dasharray: 0.0001\"><rect width=\"9\" height=\"9\" stroke=\"#000\"/></g></svg>", "too fine"},
+      {open + "<rect width=\"9e5\" height=\"9e5\" stroke=\"#000\" stroke-dasharray=\"100 100\"/></svg>", "dashes on one shape"},
+      {open + "<path d=\"M0 0 L NaN 0\"/></svg>", "not numbers"},
+      {open + "<path d=\"M0 0 L 5 Infinity\"/></svg>", "not numbers"},
+      {open + "<rect x=\"nan\" width=\"9\" height=\"9\"/></svg>", "x=\"nan\", which is not a number"},
+      {open + "<g transform=\"scale(1e5)\"><rect transform=\"scale(1e5)\" width=\"9\" height=\"9\"/></g></svg>",
+       "scales or moves"},
+      {open + "<path d=\"M0 0 L9 9\" stroke=\"#000\" stroke-width=\"1e5\"/></svg>", "stroke more than 10 times"},
+      {open + "<line x2=\"9\" stroke=\"#000\" stroke-dasharray=\"1 2 3 4 5 6 7 8 9\"/></svg>", "more than 8 dash"},
+      {open + "<line x2=\"9\" stroke=\"#000\" stroke-dasharray=\"-1 2\"/></svg>", "below zero"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1e-30 1e-30\"><rect/></svg>", "smaller than one unit"},
   };
   for (const auto& [drawing, says] : kBad) {
     std::ofstream(dir / "art" / "bad.svg", std::ios::trunc) << drawing;
@@ -210,21 +221,13 @@ TEST(Content, BrokenOrUnsuitableArtIsAClearError) {
 namespace {
 
 // The real content, with some of its files replaced by texts of our own.
-struct ContentWith {
-  fs::path dir;
-  explicit ContentWith(const std::map<std::string, std::string>& replaced) {
-    dir = fs::temp_directory_path() / ("bw_with_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path real = BW_CONTENT_DIR;
-    for (auto& e : fs::recursive_directory_iterator(real)) {
-      const fs::path rel = fs::relative(e.path(), real);
-      if (e.is_directory()) fs::create_directories(dir / rel);
-      else if (!replaced.count(rel.string())) fs::create_symlink(e.path(), dir / rel);
-    }
-    for (auto& [rel, text] : replaced) std::ofstream(dir / rel) << text;
+struct ContentWith : testing_support::ScratchContent {
+  explicit ContentWith(const std::map<std::string, std::string>& replaced) : ScratchContent("with") {
+    std::set<std::string> left_out;
+    for (auto& [rel, text] : replaced) left_out.insert(rel);
+    copy_real_but(left_out);
+    for (auto& [rel, text] : replaced) write(rel, text);
   }
-  ~ContentWith() { fs::remove_all(dir); }
 };
 
 std::string read_real(const std::string& rel) {
@@ -275,7 +278,7 @@ TEST(Content, FaultsInAnyFileAreClearErrorsNamingThatFile) {
     eng::Registry r;
     app::register_components(r);
     try {
-      eng::Content content(c.dir.string(), r);
+      eng::Content content(c.root(), r);
       ADD_FAILURE() << f.what << ": accepted";
     } catch (const eng::ContentError& e) {
       EXPECT_NE(e.file().find(f.file), std::string::npos) << f.what << ": " << e.what();

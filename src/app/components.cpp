@@ -6,6 +6,7 @@
 #include "core/emitter.h"
 #include "core/rub_trail.h"
 #include "core/praise.h"
+#include "core/scene_table.h"
 #include "core/task_button.h"
 #include "core/touch_answer.h"
 #include "scenes/wash.h"
@@ -18,7 +19,18 @@ void register_cleaning_components(eng::Registry& r);
 void register_repair_components(eng::Registry& r);
 void register_finale_components(eng::Registry& r);
 
+// Every setting settings.json may hold: the runner reads the switches and the store's address,
+// scene files take the rest with "${...}". One not listed here is refused as a misspelling.
+constexpr const char* kSettings[] = {
+    "ads.BannerId",        "ads.InterstitiaId",   "ads.RewardedId",     "ads.RewardedInterstitialId",
+    "ads.SecondaryGameId", "ads.SecondaryRewardedId", "ads.IsSecondaryTestAds", "ads.TestingDeviceId",
+    "ads.AppId",           "ads.NativeAdId",      "store.base",         "store.developer_id",
+    "store.game_id",       "links",               "music",              "sounds",
+};
+
 void register_components(eng::Registry& r) {
+  r.set_scene_count(game::kSceneCount);
+  for (const char* setting : kSettings) r.add_setting(setting);
   r.add<game::ScaleBtnEffect>();
   r.add<game::ArrowEffect>();
   r.add<game::LeftArrowEffect>();

@@ -56,8 +56,8 @@ class Rotation : public eng::Component {
   // Optional: seconds before the wheel starts turning (a bus that waits before it drives off) and
   // degrees a second (a wheel that rolls with its bus turns faster than one on show).
   void describe(eng::Fields& f) override {
-    f.number("Delay", Delay);
-    f.number("Speed", Speed);
+    f.number("Delay", Delay, eng::Range::not_negative);
+    f.number("Speed", Speed, eng::Range::not_negative);
   }
   void start() override;
   float Delay = 0, Speed = 20;

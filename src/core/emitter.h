@@ -11,7 +11,7 @@ class EmitWhileSounding : public eng::Component {
   const char* type_name() const override { return "EmitWhileSounding"; }
   void describe(eng::Fields& f) override {
     f.ref("Sound", sound_, eng::Need::Sound);
-    f.number("Rate", rate_);
+    f.number("Rate", rate_, eng::Range::positive);
   }
   void update() override {
     if (!sound_ || !world().is_playing(*sound_) || rate_ <= 0) {

@@ -16,7 +16,7 @@ class RubTrail : public eng::Component {
   const char* type_name() const override { return "RubTrail"; }
   void describe(eng::Fields& f) override {
     f.ref("Area", area_, eng::Need::Sprite);
-    f.number("Spacing", spacing_);
+    f.number("Spacing", spacing_, eng::Range::positive);
   }
   void update() override;
 

@@ -8,7 +8,10 @@
 #include <set>
 #include <sstream>
 
+#include "content_files.h"
 #include "fields.h"
+#include "json_file.h"
+#include "quote.h"
 #include "svg_check.h"
 #include "synth.h"
 
@@ -52,50 +55,8 @@ struct SceneDesc {
   std::map<std::string, std::vector<Vec2>> paths;
 };
 
-namespace {
-
-// How deep lists and objects may nest in a content file: scenes nest objects a few levels; the
-// loaders walk them recursively, so an absurd depth must stop here, not on the stack.
-constexpr int kDeepestNesting = 64;
-
-// The deepest nesting of [ and { outside strings and comments.
-int nesting(const std::string& text) {
-  int depth = 0, deepest = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      while (i < text.size() && text[i] != '\n') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      const size_t end = text.find("*/", i + 2);
-      i = end == std::string::npos ? text.size() : end + 1;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
-}  // namespace
-
 json read_json_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path, "", "", "cannot be read");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  if (nesting(text) > kDeepestNesting)
-    throw ContentError(path, "", "", "nests lists and objects more than " + std::to_string(kDeepestNesting) + " deep");
-  try {
-    return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::exception& e) {
-    // Bad syntax, or a number beyond what a double holds (1e400): the file is named either way.
-    throw ContentError(path, "", "", std::string("is not valid JSON: ") + e.what());
-  }
+  return parse_content_json(read_content_file(path, kLargestJsonFile, Naming{path, "", ""}), path);
 }
 
 namespace {
@@ -152,9 +113,45 @@ Vec3 vec3(const json& v, const Where& w, const std::string& field, float default
   return {n[0], n[1], n.size() > 2 ? n[2] : default_z};
 }
 
+// A colour: red, green, blue and an optional alpha, each from 0 to 1.
 Color colour(const json& v, const Where& w, const std::string& field) {
   auto n = numbers(v, w, field, 3, 4);
+  for (float c : n)
+    if (c < 0 || c > 1) w.fail(field, "must be 3 or 4 numbers from 0 to 1 (red, green, blue and alpha)");
   return {n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.0f};
+}
+
+// A length of time, a speed or a size: never below zero.
+float not_negative(const json& v, const Where& w, const std::string& field) {
+  const float f = number(v, w, field);
+  if (f < 0) w.fail(field, "must be a number from 0 to 1000000");
+  return f;
+}
+
+// A life or a rate, where zero would mean nothing happens at all.
+float positive(const json& v, const Where& w, const std::string& field) {
+  const float f = number(v, w, field);
+  if (!(f > 0)) w.fail(field, "must be a number above 0 (and at most 1000000)");
+  return f;
+}
+
+float between(const json& v, const Where& w, const std::string& field, float lo, float hi) {
+  const float f = number(v, w, field);
+  if (f < lo || f > hi) w.fail(field, "must be a number from " + std::to_string(static_cast<int>(lo)) + " to " +
+                                          std::to_string(static_cast<int>(hi)));
+  return f;
+}
+
+// Names of objects, sprites, collections and clips reach traces, messages and terminals: a few
+// printable characters, never a control character.
+constexpr size_t kLongestName = 64;
+bool good_name(const std::string& name) { return !name.empty() && name.size() <= kLongestName && printable(name); }
+const std::string kNameRule = "must be a name of 1 to 64 printable characters (no control characters)";
+
+std::string name(const json& v, const Where& w, const std::string& field) {
+  const std::string s = text(v, w, field);
+  if (!good_name(s)) w.fail(field, kNameRule + ", not " + in_quotes(s));
+  return s;
 }
 
 void only_keys(const json& obj, std::initializer_list<const char*> keys, const Where& w, const std::string& prefix) {
@@ -175,10 +172,10 @@ std::pair<std::string, std::string> sprite_ref(const json& v, const SpriteCatalo
                                                const std::string& field) {
   const std::string s = text(v, w, field);
   const auto slash = s.find('/');
-  if (slash == std::string::npos) w.fail(field, "must be \"collection/sprite\", got \"" + s + "\"");
+  if (slash == std::string::npos) w.fail(field, "must be \"collection/sprite\", got " + in_quotes(s));
   std::string coll = s.substr(0, slash), name = s.substr(slash + 1);
-  if (!cat.has_collection(coll)) w.fail(field, "names the unknown sprite collection \"" + coll + "\"");
-  if (!cat.find(coll, name)) w.fail(field, "names the unknown sprite \"" + name + "\" in \"" + coll + "\"");
+  if (!cat.has_collection(coll)) w.fail(field, "names the unknown sprite collection " + in_quotes(coll));
+  if (!cat.find(coll, name)) w.fail(field, "names the unknown sprite " + in_quotes(name) + " in " + in_quotes(coll));
   return {coll, name};
 }
 
@@ -186,6 +183,7 @@ Area area(const json& v, const Where& w, const std::string& field) {
   Area a;
   if (v.is_array()) {
     auto n = numbers(v, w, field, 2, 2);
+    if (n[0] < 0 || n[1] < 0) w.fail(field, "must be a width and a height from 0 up");
     a.w = n[0], a.h = n[1];
     return a;
   }
@@ -193,6 +191,7 @@ Area area(const json& v, const Where& w, const std::string& field) {
   only_keys(v, {"size", "offset"}, w, field + ".");
   if (!v.contains("size")) w.fail(field + ".size", "is missing");
   auto s = numbers(v["size"], w, field + ".size", 2, 2);
+  if (s[0] < 0 || s[1] < 0) w.fail(field + ".size", "must be a width and a height from 0 up");
   a.w = s[0], a.h = s[1];
   if (v.contains("offset")) {
     auto o = numbers(v["offset"], w, field + ".offset", 2, 2);
@@ -211,7 +210,7 @@ json substitute(const json& v, const Content& c, const Where& w, const std::stri
       std::stringstream ss(key);
       std::string part;
       while (std::getline(ss, part, '.')) {
-        if (!cur->is_object() || !cur->contains(part)) w.fail(field, "names the unknown setting \"" + key + "\"");
+        if (!cur->is_object() || !cur->contains(part)) w.fail(field, "names the unknown setting " + in_quotes(key));
         cur = &(*cur)[part];
       }
       return *cur;
@@ -232,20 +231,6 @@ json substitute(const json& v, const Content& c, const Where& w, const std::stri
 
 namespace {
 
-// A file's one name, for loading each catalogue part once; a name the file system cannot take
-// (too long, say) is content that cannot be read.
-std::string canonical_name(const std::string& path, const std::string& naming) {
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(path, ec);
-  if (ec) throw ContentError(naming, "", "", "cannot be read: " + ec.message());
-  return p.string();
-}
-
-bool file_exists(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 // "#rrggbb", the only colours painted variants swap.
 bool hex_colour(const std::string& c) {
   if (c.size() != 7 || c[0] != '#') return false;
@@ -254,19 +239,33 @@ bool hex_colour(const std::string& c) {
   return true;
 }
 
+// A catalogue file named by `by` (an include), read once: the path is checked against the
+// folder and gives the file's one name, so a part included twice is loaded once.
+std::optional<std::pair<std::string, json>> catalogue_file(const ContentFolder& folder, const std::string& file,
+                                                           const Naming& by, std::set<std::string>& loaded) {
+  const std::string path = folder.file(file, by);
+  if (!loaded.insert(path).second) return std::nullopt;
+  return std::make_pair(path, read_json_file(path));
+}
+
+// The includes of a catalogue file, each loaded through `load`.
+template <class Load>
+void includes(const json& j, const Where& w, Load&& load) {
+  if (!j.contains("include")) return;
+  if (!j["include"].is_array()) w.fail("include", "must be a list of catalogue files");
+  for (auto& inc : j["include"]) load(text(inc, w, "include"), Naming{w.file, "", "include"});
+}
+
 }  // namespace
 
 // Every drawing is looked at when the catalogue loads, painted variants as painted, so a broken
 // or unsuitable one is an error naming its file instead of a sprite that silently never shows
-// (or that takes minutes to draw).
-void SpriteCatalog::check_svg(const std::string& path, const std::string& sprite, const SpriteDef& def) {
+// (or that takes minutes to draw, or crashes the rasteriser).
+void SpriteCatalog::check_svg(const ContentFolder& folder, const std::string& path, const std::string& sprite,
+                              const SpriteDef& def) {
   auto text = svg_texts_.find(path);
   if (text == svg_texts_.end()) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(path, sprite, "svg", "cannot be read");
-    std::stringstream s;
-    s << in.rdbuf();
-    text = svg_texts_.emplace(path, s.str()).first;
+    text = svg_texts_.emplace(path, folder.read(path, kLargestDrawing, Naming{path, sprite, "svg"})).first;
     const std::string problem = svg_problem(text->second);
     if (!problem.empty()) throw ContentError(path, sprite, "svg", "the drawing " + problem);
   }
@@ -282,31 +281,32 @@ const SpriteDef* SpriteCatalog::find(const std::string& collection, const std::s
   return s == c->second.end() ? nullptr : &s->second;
 }
 
-void SpriteCatalog::load(const std::string& root, const std::string& file) {
-  const std::string path = root + "/" + file;
-  if (!loaded_.insert(canonical_name(path, path)).second) return;
-  const json j = read_json_file(path);
+void SpriteCatalog::load(const std::string& root, const std::string& file) { load(ContentFolder(root), file); }
+
+void SpriteCatalog::load(const ContentFolder& folder, const std::string& file, const Naming& by) {
+  auto read = catalogue_file(folder, file, by.file.empty() ? Naming{folder.root() + "/" + file, "", ""} : by, loaded_);
+  if (!read) return;
+  const auto& [path, j] = *read;
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
   only_keys(j, {"include", "collections"}, w, "");
-  if (j.contains("include")) {
-    if (!j["include"].is_array()) w.fail("include", "must be a list of catalogue files");
-    for (auto& inc : j["include"]) load(root, text(inc, w, "include"));
-  }
+  includes(j, w, [&](const std::string& inc, const Naming& n) { load(folder, inc, n); });
   if (!j.contains("collections")) return;
   if (!j["collections"].is_object()) w.fail("collections", "must be an object of collections");
   for (auto& [coll, sprites] : j["collections"].items()) {
+    if (!good_name(coll)) w.fail("collections", kNameRule + ", not " + in_quotes(coll));
     if (sprites_.count(coll)) w.fail("collections." + coll, "is defined twice");
     if (!sprites.is_object()) w.fail("collections." + coll, "must be an object of sprites");
     auto& out = sprites_[coll];
     for (auto& [name, d] : sprites.items()) {
+      if (!good_name(name)) w.fail("collections." + coll, "a sprite's name " + kNameRule + ", not " + in_quotes(name));
       Where ws{path, coll + "/" + name};
       if (!d.is_object()) ws.fail("", "must be an object with \"svg\" and \"size\"");
       only_keys(d, {"svg", "size", "pivot", "colors", "plain"}, ws, "");
       SpriteDef def;
       if (!d.contains("svg")) ws.fail("svg", "is missing");
       def.svg = text(d["svg"], ws, "svg");
-      if (!file_exists(root + "/" + def.svg)) ws.fail("svg", "names the missing file \"" + def.svg + "\"");
+      const std::string drawing = folder.file(def.svg, Naming{path, ws.object, "svg"});
       if (!d.contains("size")) ws.fail("size", "is missing");
       auto s = numbers(d["size"], ws, "size", 2, 2);
       if (s[0] <= 0 || s[1] <= 0) ws.fail("size", "must be a width and a height above 0");
@@ -321,11 +321,11 @@ void SpriteCatalog::load(const std::string& root, const std::string& file) {
         for (auto& [from, to] : d["colors"].items()) {
           const std::string painted = text(to, ws, "colors." + from);
           if (!hex_colour(from) || !hex_colour(painted))
-            ws.fail("colors." + from, "swaps colours written #rrggbb, not \"" + from + "\" for \"" + painted + "\"");
+            ws.fail("colors." + from, "swaps colours written #rrggbb, not " + in_quotes(from) + " for " + in_quotes(painted));
           def.colours.emplace_back(lower(from), lower(painted));
         }
       }
-      check_svg(root + "/" + def.svg, ws.object, def);
+      check_svg(folder, drawing, ws.object, def);
       out[name] = std::move(def);
     }
   }
@@ -336,20 +336,20 @@ const ClipDef* SoundCatalog::find(const std::string& name) const {
   return it == clips_.end() ? nullptr : &it->second;
 }
 
-void SoundCatalog::load(const std::string& root, const std::string& file) {
-  const std::string path = root + "/" + file;
-  if (!loaded_.insert(canonical_name(path, path)).second) return;
-  const json j = read_json_file(path);
+void SoundCatalog::load(const std::string& root, const std::string& file) { load(ContentFolder(root), file); }
+
+void SoundCatalog::load(const ContentFolder& folder, const std::string& file, const Naming& by) {
+  auto read = catalogue_file(folder, file, by.file.empty() ? Naming{folder.root() + "/" + file, "", ""} : by, loaded_);
+  if (!read) return;
+  const auto& [path, j] = *read;
   Where w{path, ""};
   if (!j.is_object()) w.fail("", "must be an object");
   only_keys(j, {"include", "clips"}, w, "");
-  if (j.contains("include")) {
-    if (!j["include"].is_array()) w.fail("include", "must be a list of catalogue files");
-    for (auto& inc : j["include"]) load(root, text(inc, w, "include"));
-  }
+  includes(j, w, [&](const std::string& inc, const Naming& n) { load(folder, inc, n); });
   if (!j.contains("clips")) return;
   if (!j["clips"].is_object()) w.fail("clips", "must be an object of clip name to recipe");
   for (auto& [name, recipe] : j["clips"].items()) {
+    if (!good_name(name)) w.fail("clips", "a clip's name " + kNameRule + ", not " + in_quotes(name));
     if (clips_.count(name)) throw ContentError(path, name, "clips", "is defined twice");
     ClipDef def;
     def.recipe = recipe;
@@ -364,16 +364,14 @@ void SoundCatalog::load(const std::string& root, const std::string& file) {
 }
 
 template <class Catalog>
-void load_catalog_parts(Catalog& catalog, const std::string& root, const std::string& dir) {
-  const fs::path folder = fs::path(root) / dir;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return;
-  std::vector<std::string> files;
-  for (auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".json") files.push_back(dir + "/" + entry.path().filename().string());
-  std::sort(files.begin(), files.end());
-  for (auto& f : files) catalog.load(root, f);
+void load_catalog_parts(Catalog& catalog, const ContentFolder& folder, const std::string& dir) {
+  if (!folder.has_folder(dir)) return;
+  for (const std::string& name : folder.list(dir))
+    if (fs::path(name).extension() == ".json") catalog.load(folder, dir + "/" + name);
 }
+
+template void load_catalog_parts(SpriteCatalog&, const ContentFolder&, const std::string&);
+template void load_catalog_parts(SoundCatalog&, const ContentFolder&, const std::string&);
 
 // ---------------------------------------------------------------- scene parsing
 
@@ -389,7 +387,7 @@ class SceneParser {
     if (!j.contains("name")) w.fail("name", "is missing");
     ObjectDesc d;
     d.file = path_;
-    d.name = text(j["name"], w, "name");
+    d.name = name(j["name"], w, "name");
     w.object = d.name;
     only_keys(j, {"name", "position", "rotation", "scale", "active", "sprite", "tint", "order", "draw", "animation",
                   "hit", "contact", "button", "sound", "particles", "text", "image", "components", "children"},
@@ -447,10 +445,10 @@ class SceneParser {
       w.fail("animation.frames", "must be a non-empty list of sprite names");
     for (auto& f : v["frames"]) {
       std::string name = text(f, w, "animation.frames");
-      if (!c_.sprites().find(coll, name)) w.fail("animation.frames", "names the unknown sprite \"" + name + "\" in \"" + coll + "\"");
+      if (!c_.sprites().find(coll, name)) w.fail("animation.frames", "names the unknown sprite " + in_quotes(name) + " in " + in_quotes(coll));
       a.frames.push_back(name);
     }
-    if (v.contains("fps")) a.fps = number(v["fps"], w, "animation.fps");
+    if (v.contains("fps")) a.fps = positive(v["fps"], w, "animation.fps");
     if (v.contains("loop")) a.loop = boolean(v["loop"], w, "animation.loop");
     if (v.contains("playing")) a.playing = boolean(v["playing"], w, "animation.playing");
     return a;
@@ -474,11 +472,11 @@ class SceneParser {
     if (!v.contains("clip")) w.fail("sound.clip", "is missing");
     s.clip = text(v["clip"], w, "sound.clip");
     const ClipDef* clip = c_.sounds().find(s.clip);
-    if (!clip) w.fail("sound.clip", "names the unknown clip \"" + s.clip + "\"");
+    if (!clip) w.fail("sound.clip", "names the unknown clip " + in_quotes(s.clip));
     s.length = clip->length;
     if (v.contains("loop")) s.loop = boolean(v["loop"], w, "sound.loop");
     if (v.contains("play_on_start")) s.play_on_start = boolean(v["play_on_start"], w, "sound.play_on_start");
-    if (v.contains("volume")) s.volume = number(v["volume"], w, "sound.volume");
+    if (v.contains("volume")) s.volume = between(v["volume"], w, "sound.volume", 0, 1);
     if (v.contains("music")) s.music = boolean(v["music"], w, "sound.music");
     return s;
   }
@@ -490,17 +488,19 @@ class SceneParser {
     only_keys(v, {"count", "speed", "spread", "direction", "life", "gravity", "size", "end_size", "colours", "sprite",
                   "area", "order"},
               w, "particles.");
-    auto num = [&](const char* k, float& out) {
-      if (v.contains(k)) out = number(v[k], w, std::string("particles.") + k);
+    // Each number with its rule: a life of zero shows nothing, a spread is an angle's width.
+    auto num = [&](const char* k, float& out, float (*read)(const json&, const Where&, const std::string&)) {
+      if (v.contains(k)) out = read(v[k], w, std::string("particles.") + k);
     };
+    const auto spread = [](const json& x, const Where& wh, const std::string& f) { return between(x, wh, f, 0, 360); };
     if (v.contains("count")) s.count = whole(v["count"], w, "particles.count", 0, kMostParticles);
-    num("speed", s.speed);
-    num("spread", s.spread);
-    num("direction", s.direction);
-    num("life", s.life);
-    num("gravity", s.gravity);
-    num("size", s.size);
-    num("end_size", s.end_size);
+    num("speed", s.speed, not_negative);
+    num("spread", s.spread, spread);
+    num("direction", s.direction, number);
+    num("life", s.life, positive);
+    num("gravity", s.gravity, number);
+    num("size", s.size, not_negative);
+    num("end_size", s.end_size, not_negative);
     if (v.contains("order")) ps.order = whole(v["order"], w, "particles.order", -kLargestOrder, kLargestOrder);
     if (v.contains("colours")) {
       s.colours.clear();
@@ -510,6 +510,7 @@ class SceneParser {
     if (v.contains("sprite")) std::tie(s.collection, s.sprite) = sprite_ref(v["sprite"], c_.sprites(), w, "particles.sprite");
     if (v.contains("area")) {
       auto a = numbers(v["area"], w, "particles.area", 2, 2);
+      if (a[0] < 0 || a[1] < 0) w.fail("particles.area", "must be a width and a height from 0 up");
       s.area_w = a[0], s.area_h = a[1];
     }
     return ps;
@@ -520,10 +521,10 @@ class SceneParser {
     if (!v.is_object()) w.fail("text", "must be an object");
     only_keys(v, {"text", "size", "colour", "order", "wrap"}, w, "text.");
     if (v.contains("text")) t.text = text(v["text"], w, "text.text");
-    if (v.contains("size")) t.size = number(v["size"], w, "text.size");
+    if (v.contains("size")) t.size = positive(v["size"], w, "text.size");
     if (v.contains("colour")) t.colour = colour(v["colour"], w, "text.colour");
     if (v.contains("order")) t.order = whole(v["order"], w, "text.order", -kLargestOrder, kLargestOrder);
-    if (v.contains("wrap")) t.max_width = number(v["wrap"], w, "text.wrap");
+    if (v.contains("wrap")) t.max_width = not_negative(v["wrap"], w, "text.wrap");
     return t;
   }
 
@@ -534,6 +535,7 @@ class SceneParser {
     if (v.contains("sprite")) std::tie(im.collection, im.name) = sprite_ref(v["sprite"], c_.sprites(), w, "image.sprite");
     if (v.contains("size")) {
       auto s = numbers(v["size"], w, "image.size", 2, 2);
+      if (s[0] < 0 || s[1] < 0) w.fail("image.size", "must be a width and a height from 0 up");
       im.width = s[0], im.height = s[1];
     }
     if (v.contains("order")) im.order = whole(v["order"], w, "image.order", -kLargestOrder, kLargestOrder);
@@ -605,27 +607,32 @@ class FieldChecker : public Fields {
     if (!comp_.fields.contains(field)) w_.fail(f, "is missing (it must name a scene object)");
     const std::string target = text(comp_.fields[field], w_, f);
     auto it = index_.first.find(target);
-    if (it == index_.first.end()) w_.fail(f, "names the object \"" + target + "\", which the scene does not have");
+    if (it == index_.first.end()) w_.fail(f, "names the object " + in_quotes(target) + ", which the scene does not have");
     if (!has_part(*it->second.desc, need))
-      w_.fail(f, "names \"" + target + "\", which has no " + need_name(need));
+      w_.fail(f, "names " + in_quotes(target) + ", which has no " + need_name(need));
   }
   void find(const char* field, const char* object_name, ObjRef&, Need need) override {
     const ObjectDesc* d = index_.active_named(scene_.objects, object_name, true);
-    if (!d) w_.fail(comp_.type + "." + field, std::string("needs an active object named \"") + object_name + "\"");
+    if (!d) w_.fail(comp_.type + "." + field, "needs an active object named " + in_quotes(object_name));
     if (!has_part(*d, need))
-      w_.fail(comp_.type + "." + field, std::string("needs \"") + object_name + "\" to have a " + need_name(need));
+      w_.fail(comp_.type + "." + field, "needs " + in_quotes(object_name) + " to have a " + need_name(need));
   }
   void needs(const char* object_name, Need need) override {
     auto it = index_.first.find(object_name);
     if (it == index_.first.end())
-      w_.fail(comp_.type, std::string("needs an object named \"") + object_name + "\"");
+      w_.fail(comp_.type, "needs an object named " + in_quotes(object_name));
     if (!has_part(*it->second.desc, need))
-      w_.fail(comp_.type, std::string("needs \"") + object_name + "\" to have a " + need_name(need));
+      w_.fail(comp_.type, "needs " + in_quotes(object_name) + " to have a " + need_name(need));
   }
-  void number(const char* field, float&) override {
-    scalar(field, [](const json& v) {
-      return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= kLargestNumber; },
-      "a number from -1000000 to 1000000");
+  void number(const char* field, float&, Range range) override {
+    const double lo = range == Range::any ? -kLargestNumber : 0;
+    const bool zero_allowed = range != Range::positive;
+    scalar(field, [=](const json& v) {
+      if (!v.is_number()) return false;
+      const double d = v.get<double>();
+      return std::isfinite(d) && d >= lo && d <= kLargestNumber && (zero_allowed || d > 0);
+    }, range == Range::any ? "a number from -1000000 to 1000000"
+       : range == Range::positive ? "a number above 0 (and at most 1000000)" : "a number from 0 to 1000000");
   }
   void integer(const char* field, int&) override {
     scalar(field, [](const json& v) {
@@ -638,7 +645,7 @@ class FieldChecker : public Fields {
     const std::string f = comp_.type + "." + field;
     if (!comp_.fields.contains(field)) w_.fail(f, "is missing (it must name a sprite collection)");
     const std::string c = eng::text(comp_.fields[field], w_, f);
-    if (!content_.sprites().has_collection(c)) w_.fail(f, "names the unknown sprite collection \"" + c + "\"");
+    if (!content_.sprites().has_collection(c)) w_.fail(f, "names the unknown sprite collection " + in_quotes(c));
   }
   void sprite(const char* field, std::string& fallback) override {
     declared_.insert(field);
@@ -662,8 +669,8 @@ class FieldChecker : public Fields {
     // A value taken from settings.json is that file's fault, not the scene's.
     if (auto s = comp_.from_settings.find(field); s != comp_.from_settings.end())
       throw ContentError(content_.root() + "/settings.json", "", s->second,
-                         std::string("must be ") + what + " (it is " + comp_.type + "." + field + " of \"" + w_.object +
-                             "\" in " + w_.file + ")");
+                         std::string("must be ") + what + " (it is " + comp_.type + "." + field + " of " + in_quotes(w_.object) +
+                             " in " + escaped(w_.file) + ")");
     w_.fail(comp_.type + "." + field, std::string("must be ") + what);
   }
   static std::string text(const json& v, const Where& w, const std::string& f) { return eng::text(v, w, f); }
@@ -688,7 +695,7 @@ class FieldBinder : public Fields {
   void find(const char*, const char* object_name, ObjRef& target, Need) override {
     target = ObjRef(world_.find(object_name));
   }
-  void number(const char* field, float& v) override {
+  void number(const char* field, float& v, Range) override {
     if (fields_.contains(field)) v = fields_[field].get<float>();
   }
   void integer(const char* field, int& v) override {
@@ -723,28 +730,70 @@ void visit(const std::vector<ObjectDesc>& objs, const std::function<void(const O
 // ---------------------------------------------------------------- Content
 
 Content::Content(std::string root, const Registry& registry, std::map<std::string, std::string> overrides)
-    : root_(std::move(root)), registry_(registry) {
-  std::error_code ec;
-  if (!fs::is_directory(root_, ec)) throw ContentError(root_, "", "", "is not a content folder");
-  settings_ = read_json_file(root_ + "/settings.json");
+    : root_(std::move(root)), folder_(root_), registry_(registry) {
+  const std::string settings = folder_.file("settings.json", Naming{root_ + "/settings.json", "", ""});
+  settings_ = read_json_file(settings);
+  if (!settings_.is_object()) throw ContentError(settings, "", "", "must be an object of settings");
+  if (!registry_.settings().empty()) check_setting_names(settings_, "");
   for (auto& [key, value] : overrides) apply_override(key, value);
-  sprites_.load(root_, "sprites.json");
-  load_catalog_parts(sprites_, root_, "sprites");
-  sounds_.load(root_, "sounds.json");
-  load_catalog_parts(sounds_, root_, "sounds");
-  const fs::path dir = fs::path(root_) / "scenes";
-  if (fs::is_directory(dir, ec))
-    for (auto& entry : fs::directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.size() < 8 || !std::isdigit(static_cast<unsigned char>(name[0])) ||
-          !std::isdigit(static_cast<unsigned char>(name[1])) || entry.path().extension() != ".json")
-        continue;
-      const int index = std::stoi(name.substr(0, 2));
-      if (scene_files_.count(index))
-        throw ContentError(entry.path().string(), "", "", "is a second file for scene " + std::to_string(index));
-      scene_files_[index] = entry.path().string();
-    }
+  sprites_.load(folder_, "sprites.json");
+  load_catalog_parts(sprites_, folder_, "sprites");
+  sounds_.load(folder_, "sounds.json");
+  load_catalog_parts(sounds_, folder_, "sounds");
+  find_scene_files();
   for (auto& [index, path] : scene_files_) scenes_[index] = parse_scene(path);
+}
+
+namespace {
+
+// "NN-name.json": two digits, a dash, a name of letters, digits, '_' and '-'.
+bool scene_file_name(const std::string& name) {
+  constexpr size_t kAround = 3 + 5;  // "NN-" and ".json"
+  if (name.size() <= kAround || name.size() > kAround + kLongestName) return false;
+  if (!std::isdigit(static_cast<unsigned char>(name[0])) || !std::isdigit(static_cast<unsigned char>(name[1])) ||
+      name[2] != '-' || name.compare(name.size() - 5, 5, ".json") != 0)
+    return false;
+  return std::all_of(name.begin() + 3, name.end() - 5, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  });
+}
+
+}  // namespace
+
+// Every file in scenes/ is a scene of the game: one a name or number would leave out is an
+// error, not a scene that silently never plays. Hidden files (an editor's) are passed over.
+void Content::find_scene_files() {
+  if (!folder_.has_folder("scenes")) return;
+  for (const std::string& name : folder_.list("scenes")) {
+    if (name.front() == '.') continue;
+    const std::string shown = root_ + "/scenes/" + name;
+    if (!scene_file_name(name))
+      throw ContentError(shown, "", "", "is not named as a scene file: NN-name.json, NN the scene's number (00, 01, …)");
+    const int index = std::stoi(name.substr(0, 2));
+    if (registry_.scene_count() > 0 && index >= registry_.scene_count())
+      throw ContentError(shown, "", "", "is numbered " + name.substr(0, 2) + ", but the game's scenes go from 00 to " +
+                                            std::to_string(registry_.scene_count() - 1));
+    const std::string path = folder_.file("scenes/" + name, Naming{shown, "", ""});
+    if (scene_files_.count(index))
+      throw ContentError(path, "", "", "is a second file for scene " + std::to_string(index));
+    scene_files_[index] = path;
+  }
+}
+
+// Every setting of settings.json is one the game has: a misspelt one would be ignored while the
+// game went on with the one it meant.
+void Content::check_setting_names(const json& group, const std::string& prefix) const {
+  const auto& known = registry_.settings();
+  for (auto& [key, value] : group.items()) {
+    const std::string dotted = prefix + key;
+    const auto is_group = [&](const std::string& s) { return s.rfind(dotted + ".", 0) == 0; };
+    if (value.is_object() && std::any_of(known.begin(), known.end(), is_group)) {
+      check_setting_names(value, dotted + ".");
+    } else if (std::find(known.begin(), known.end(), dotted) == known.end()) {
+      throw ContentError(root_ + "/settings.json", "", dotted,
+                         "is not one of the game's settings (a misspelt name?)");
+    }
+  }
 }
 
 Content::~Content() = default;
@@ -758,19 +807,19 @@ void Content::apply_override(const std::string& key, const std::string& value) {
   std::string part;
   std::string path;
   while (std::getline(ss, part, '.')) {
-    if (!cur->is_object()) w.fail(key, "is not a setting: \"" + path + "\" is one setting, not a group of them");
-    if (!cur->contains(part)) w.fail(key, "is not a setting: settings.json has no \"" + part + "\" there");
+    if (!cur->is_object()) w.fail(key, "is not a setting: " + in_quotes(path) + " is one setting, not a group of them");
+    if (!cur->contains(part)) w.fail(key, "is not a setting: settings.json has no " + in_quotes(part) + " there");
     cur = &(*cur)[part];
     path += (path.empty() ? "" : ".") + part;
   }
   if (cur->is_object()) w.fail(key, "is a group of settings, not one setting");
   if (cur->is_boolean()) {
-    if (value != "true" && value != "false") w.fail(key, "must be true or false, not \"" + value + "\"");
+    if (value != "true" && value != "false") w.fail(key, "must be true or false, not " + in_quotes(value));
     *cur = value == "true";
   } else if (cur->is_number()) {
     char* end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
-    if (value.empty() || !end || *end || !std::isfinite(v)) w.fail(key, "must be a number, not \"" + value + "\"");
+    if (value.empty() || !end || *end || !std::isfinite(v)) w.fail(key, "must be a number, not " + in_quotes(value));
     *cur = v;
   } else {
     *cur = value;
@@ -814,6 +863,8 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
     if (!src.contains("paths")) return;
     if (!src["paths"].is_object()) where.fail("paths", "must be an object of named point lists");
     for (auto& [name, pts] : src["paths"].items()) {
+      if (!good_name(name)) where.fail("paths", "a path's name " + kNameRule + ", not " + in_quotes(name));
+      if (scene->paths.count(name)) where.fail("paths." + name, "is defined twice (in the scene and a prefab it includes)");
       if (!pts.is_array() || pts.empty() || pts.size() > kMostPathPoints)
         where.fail("paths." + name, "must be a list of 1 to 1000 [x, y] points");
       std::vector<Vec2> points;
@@ -827,7 +878,7 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
   if (j.contains("include")) {
     if (!j["include"].is_array()) w.fail("include", "must be a list of prefab files");
     for (auto& inc : j["include"]) {
-      const std::string file = root_ + "/" + text(inc, w, "include");
+      const std::string file = folder_.file(text(inc, w, "include"), Naming{path, "", "include"});
       const json pj = read_json_file(file);
       Where pw{file, ""};
       if (!pj.is_object()) pw.fail("", "must be a JSON object");
@@ -844,6 +895,13 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
   int count = 0;
   visit(scene->objects, [&](const ObjectDesc&) { ++count; });
   if (count > kMostObjects) w.fail("objects", "holds " + std::to_string(count) + " objects, more than a scene's 10000");
+  // Scripts, fields and the code find objects by name: a second of one name would never be found.
+  std::set<std::string> names;
+  visit(scene->objects, [&](const ObjectDesc& o) {
+    if (!names.insert(o.name).second)
+      Where{o.file, o.name}.fail("name", "is the name of another object of the scene (" + escaped(path) +
+                                             " and the prefabs it includes): names must be unique");
+  });
   read_paths(j, w);
   if (!j.contains("controller")) w.fail("controller", "is missing (the object holding the scene controller)");
   scene->controller = text(j["controller"], w, "controller");
@@ -860,7 +918,7 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
     for (const ComponentDesc& c : o.components) {
       Where cw{o.file, o.name};
       auto probe = registry_.make(c.type);
-      if (!probe) cw.fail("components", "names the unknown component type \"" + c.type + "\"");
+      if (!probe) cw.fail("components", "names the unknown component type " + in_quotes(c.type));
       FieldChecker checker(*scene, index, *this, c, cw);
       probe->describe(checker);
       checker.no_unknown_fields();
@@ -872,9 +930,9 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
     Where bw{o.file, o.name};
     const std::string target = o.button->target.empty() ? scene->controller : o.button->target;
     auto t = index.first.find(target);
-    if (t == index.first.end()) bw.fail("button.target", "names the object \"" + target + "\", which the scene does not have");
+    if (t == index.first.end()) bw.fail("button.target", "names the object " + in_quotes(target) + ", which the scene does not have");
     if (!routines[t->second.desc].count(o.button->routine))
-      bw.fail("button.routine", "names the unknown routine \"" + o.button->routine + "\" of \"" + target + "\"");
+      bw.fail("button.routine", "names the unknown routine " + in_quotes(o.button->routine) + " of " + in_quotes(target));
   });
   return scene;
 }

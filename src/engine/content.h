@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content_files.h"
 #include "object.h"
 #include "registry.h"
 #include "world.h"
@@ -37,10 +38,13 @@ class SpriteCatalog {
   const SpriteDef* find(const std::string& collection, const std::string& name) const;
   bool has_collection(const std::string& collection) const { return sprites_.count(collection) != 0; }
   const std::map<std::string, std::map<std::string, SpriteDef>>& all() const { return sprites_; }
+  // A catalogue file below the folder, with the files it includes; `by` names who named it (an
+  // include), for errors.
+  void load(const ContentFolder& folder, const std::string& file, const Naming& by = {});
   void load(const std::string& root, const std::string& file);
 
  private:
-  void check_svg(const std::string& path, const std::string& sprite, const SpriteDef& def);
+  void check_svg(const ContentFolder& folder, const std::string& path, const std::string& sprite, const SpriteDef& def);
   std::map<std::string, std::map<std::string, SpriteDef>> sprites_;
   std::set<std::string> loaded_;
   std::map<std::string, std::string> svg_texts_;  // each drawing's text, read once for the checks
@@ -50,6 +54,7 @@ class SoundCatalog {
  public:
   const ClipDef* find(const std::string& name) const;
   const std::map<std::string, ClipDef>& all() const { return clips_; }
+  void load(const ContentFolder& folder, const std::string& file, const Naming& by = {});
   void load(const std::string& root, const std::string& file);
 
  private:
@@ -60,14 +65,15 @@ class SoundCatalog {
 // Every catalogue part in root/dir/*.json that has not been loaded yet, in name order: each
 // area of the game keeps its own part, so nobody has to edit a shared list.
 template <class Catalog>
-void load_catalog_parts(Catalog& catalog, const std::string& root, const std::string& dir);
+void load_catalog_parts(Catalog& catalog, const ContentFolder& folder, const std::string& dir);
 
 // One scene file, parsed and checked, ready to be built any number of times.
 struct SceneDesc;
 
 class Content {
  public:
-  // Reads settings and catalogues and checks every scene file that exists.
+  // Reads settings and catalogues and checks every scene file that exists. Every file read is
+  // inside `root` (see content_files.h).
   Content(std::string root, const Registry& registry,
           std::map<std::string, std::string> setting_overrides = {});
   ~Content();
@@ -91,7 +97,10 @@ class Content {
  private:
   std::unique_ptr<SceneDesc> parse_scene(const std::string& path) const;
   void apply_override(const std::string& key, const std::string& value);
+  void find_scene_files();
+  void check_setting_names(const nlohmann::json& group, const std::string& prefix) const;
   std::string root_;
+  ContentFolder folder_;
   const Registry& registry_;
   nlohmann::json settings_;
   SpriteCatalog sprites_;
@@ -105,7 +114,8 @@ class Content {
 std::string substitute_colours(const std::string& svg,
                                const std::vector<std::pair<std::string, std::string>>& colours);
 
-// Reads a JSON file; a parse error becomes a ContentError naming the file.
+// Reads a JSON file of at most kLargestJsonFile bytes, strictly (see json_file.h); an error is a
+// ContentError naming the file, and the line and column where it is known.
 nlohmann::json read_json_file(const std::string& path);
 
 }  // namespace eng

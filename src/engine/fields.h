@@ -31,6 +31,11 @@ bool has_part(const T& o, Need n) {
   return false;
 }
 
+// What a number field may hold besides being a number from -1000000 to 1000000: a length of
+// time or a speed is never below zero; a rate or a spacing, where zero would mean nothing, is
+// above it.
+enum class Range { any, not_negative, positive };
+
 class Fields {
  public:
   virtual ~Fields() = default;
@@ -40,7 +45,7 @@ class Fields {
   virtual void find(const char* /*field*/, const char* /*object_name*/, ObjRef& /*target*/,
                     Need /*need*/ = Need::Object) {}
   // Plain settings; optional in the scene file (the component's own value is the default).
-  virtual void number(const char* /*field*/, float& /*v*/) {}
+  virtual void number(const char* /*field*/, float& /*v*/, Range /*range*/ = Range::any) {}
   virtual void integer(const char* /*field*/, int& /*v*/) {}
   virtual void flag(const char* /*field*/, bool& /*v*/) {}
   virtual void text(const char* /*field*/, std::string& /*v*/) {}

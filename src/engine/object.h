@@ -293,16 +293,19 @@ class Object : public std::enable_shared_from_this<Object> {
 // Thrown for content that cannot work: names the file, the object and the field.
 class ContentError : public std::runtime_error {
  public:
+  // The file, and where known the line and column in it, the object and the field: those not
+  // known are left out of the message, and names from the content are quoted and escaped.
   ContentError(const std::string& file, const std::string& object, const std::string& field,
-               const std::string& problem)
-      : std::runtime_error(file + ": object \"" + object + "\", field \"" + field + "\": " + problem),
-        file_(file), object_(object), field_(field) {}
+               const std::string& problem, int line = 0, int column = 0);
   const std::string& file() const { return file_; }
   const std::string& object() const { return object_; }
   const std::string& field() const { return field_; }
+  int line() const { return line_; }
+  int column() const { return column_; }
 
  private:
   std::string file_, object_, field_;
+  int line_ = 0, column_ = 0;
 };
 
 }  // namespace eng

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "svg_numbers.h"
+
 namespace eng {
 
 namespace {
@@ -96,8 +98,8 @@ bool positive_length(const std::string& text) {
 // Attributes are name="value" or name='value', separated by blanks, each name once: anything else
 // (a stray quote, a name without a value, a name given twice) is where renderers part ways. The
 // desktop's rasteriser takes the last of two, the checks here the first, and it leaks the drawing
-// it parsed when the last makes it empty. Returns what is wrong, or "".
-std::string attribute_problem(const std::string& a) {
+// it parsed when the last makes it empty. Returns what is wrong, or "", with the attributes read.
+std::string attribute_problem(const std::string& a, SvgAttributes& read) {
   size_t i = 0;
   auto blank = [&](size_t k) { return k < a.size() && std::isspace(static_cast<unsigned char>(a[k])); };
   std::vector<std::string> names;
@@ -122,6 +124,7 @@ std::string attribute_problem(const std::string& a) {
     if (i >= a.size() || (a[i] != '"' && a[i] != '\'')) return "a malformed attribute";
     const size_t close = a.find(a[i], i + 1);
     if (close == std::string::npos) return "a malformed attribute";
+    read.emplace_back(names.back(), a.substr(i + 1, close - i - 1));
     i = close + 1;
     if (i < a.size() && !blank(i)) return "a malformed attribute";
   }
@@ -135,6 +138,24 @@ bool element_name(const std::string& name) {
   for (unsigned char c : name)
     if (!(std::isalnum(c) || c == '-' || c == '_' || c == ':' || c == '.')) return false;
   return true;
+}
+
+// The drawing's own units: its viewBox, else its width and height from the origin.
+struct View {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+View view_of(const std::string& root_attributes) {
+  View v;
+  std::string box = attribute(root_attributes, "viewBox");
+  if (box.empty()) {
+    v.w = std::strtod(attribute(root_attributes, "width").c_str(), nullptr);
+    v.h = std::strtod(attribute(root_attributes, "height").c_str(), nullptr);
+    return v;
+  }
+  for (char& c : box)
+    if (c == ',') c = ' ';
+  std::istringstream(box) >> v.x >> v.y >> v.w >> v.h;
+  return v;
 }
 
 int path_commands(const std::string& d) {
@@ -153,6 +174,7 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     return "is " + std::to_string(svg.size() / 1024) + " KB, more than a sprite's " + std::to_string(limits.bytes / 1024) +
            " KB";
   std::vector<std::string> open;
+  std::optional<SvgNumbers> numbers;  // once the root tag says how big the drawing is
   bool root_seen = false, root_closed = false;
   int elements = 0, commands = 0;
   size_t i = 0;
@@ -211,13 +233,15 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     i = j + 1;
     if (tag.name.empty()) return "has a tag without a name";
     if (!element_name(tag.name)) return "has a tag whose name is not a name: <" + tag.name.substr(0, 40) + ">";
+    SvgAttributes attributes;
     if (!tag.closing)
-      if (const std::string problem = attribute_problem(tag.attributes); !problem.empty())
+      if (const std::string problem = attribute_problem(tag.attributes, attributes); !problem.empty())
         return "has " + problem + " in <" + tag.name + ">";
     if (tag.closing) {
       if (open.empty() || open.back() != tag.name)
         return "closes <" + tag.name + "> where " + (open.empty() ? "nothing" : "<" + open.back() + ">") + " is open";
       open.pop_back();
+      if (numbers) numbers->close();
       if (open.empty()) root_closed = true;
       continue;
     }
@@ -235,6 +259,11 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
       } else if (!positive_length(attribute(tag.attributes, "width")) || !positive_length(attribute(tag.attributes, "height"))) {
         return "has neither a viewBox nor a width and height";
       }
+      const View view = view_of(tag.attributes);
+      if (view.w < limits.numbers.smallest_view || view.h < limits.numbers.smallest_view)
+        return "is drawn on a view smaller than one unit (its viewBox, or its width and height); draw it at 100 units "
+               "to a world unit";
+      numbers.emplace(view.x, view.y, view.w, view.h, limits.numbers);
     }
     for (const char* e : kUnsupportedElements)
       if (tag.name == e)
@@ -245,6 +274,9 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     if ((tag.name == "linearGradient" || tag.name == "radialGradient") && plain_box_gradient(tag.attributes))
       return "has a gradient whose coordinates are plain numbers; write them as percentages (x2=\"100%\"), which both "
              "front ends read alike";
+    if (const std::string problem = numbers->open(tag.name, attributes); !problem.empty())
+      return "has, in <" + tag.name + ">, " + problem.substr(4);
+    if (tag.self_closing) numbers->close();
     if (++elements > limits.elements) return "has more than " + std::to_string(limits.elements) + " elements";
     if (tag.name == "path") commands += path_commands(attribute(tag.attributes, "d"));
     if (commands > limits.path_commands)

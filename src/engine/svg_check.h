@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "svg_numbers.h"
+
 namespace eng {
 
 struct SvgLimits {
@@ -12,6 +14,7 @@ struct SvgLimits {
   int elements = 5000;           // about 500 today
   int path_commands = 20000;     // about 450 today
   int depth = 64;                // nesting of elements
+  SvgNumberLimits numbers;       // what the rasteriser's arithmetic takes
 };
 
 // Empty when the drawing is fine, else what is wrong with it, in words for the content's author.

@@ -27,8 +27,8 @@ class ChosenBusSize : public eng::Component {
   const char* type_name() const override { return "ChosenBusSize"; }
   void describe(eng::Fields& f) override {
     f.integer("Bus", bus_);
-    f.number("Width", width_);
-    f.number("Height", height_);
+    f.number("Width", width_, eng::Range::positive);
+    f.number("Height", height_, eng::Range::positive);
   }
   void created() override;
 

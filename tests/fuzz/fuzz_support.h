@@ -60,10 +60,11 @@ inline fs::path private_dir(const char* tag) {
   return tmpl;
 }
 
-// Links the named entries of the real content folder into dir (those it has).
-inline void link_real(const fs::path& dir, std::initializer_list<const char*> names) {
+// Copies the named entries of the real content folder into dir (those it has): copies, since
+// the loader refuses links that lead out of the content folder.
+inline void copy_real(const fs::path& dir, std::initializer_list<const char*> names) {
   for (const char* n : names)
-    if (fs::exists(real_content() / n)) fs::create_symlink(real_content() / n, dir / n);
+    if (fs::exists(real_content() / n)) fs::copy(real_content() / n, dir / n, fs::copy_options::recursive);
 }
 
 inline void write_file(const fs::path& path, const void* data, size_t size) {

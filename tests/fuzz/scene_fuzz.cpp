@@ -18,7 +18,7 @@ std::unique_ptr<eng::Content> catalogues;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("scene");
-  fuzz::link_real(root, {"settings.json", "sprites.json", "sprites", "sounds.json", "sounds", "art", "prefabs"});
+  fuzz::copy_real(root, {"settings.json", "sprites.json", "sprites", "sounds.json", "sounds", "art", "prefabs"});
   fuzz::fs::create_directory(root / "scenes");
   scene_file = root / "scenes" / "04-fuzz.json";
   app::register_components(registry);

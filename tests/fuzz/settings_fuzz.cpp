@@ -28,11 +28,11 @@ std::vector<std::string> overrides(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("settings");
-  fuzz::link_real(root, {"sprites.json", "sprites", "sounds.json", "sounds", "art", "prefabs"});
+  fuzz::copy_real(root, {"sprites.json", "sprites", "sounds.json", "sounds", "art", "prefabs"});
   // The title and the selection read every setting (the ads prefab comes with each scene).
   fuzz::fs::create_directory(root / "scenes");
   for (const char* scene : {"00-title.json", "01-selection.json"})
-    fuzz::fs::create_symlink(fuzz::real_content() / "scenes" / scene, root / "scenes" / scene);
+    fuzz::fs::copy_file(fuzz::real_content() / "scenes" / scene, root / "scenes" / scene);
   fuzz::require_real_content([] {
     fuzz::fs::copy_file(fuzz::real_content() / "settings.json", root / "settings.json");
     app::Options o;

@@ -21,7 +21,7 @@ constexpr double kMostSecondsRendered = 240;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("sounds");
-  fuzz::link_real(root, {"settings.json"});
+  fuzz::copy_real(root, {"settings.json"});
   // No sprites and no scenes: only the sound catalogue is under test.
   fuzz::write_file(root / "sprites.json", std::string("{}"));
   app::register_components(registry);

@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("sprites");
   // The input is the whole catalogue: the real parts of sprites/ would clash with it, and the
   // scenes would only stop every input at their first sprite it lacks.
-  fuzz::link_real(root, {"settings.json", "sounds.json", "sounds", "art"});
+  fuzz::copy_real(root, {"settings.json", "sounds.json", "sounds", "art"});
   app::register_components(registry);
   painted_root = fuzz::private_dir("painted");
-  fuzz::link_real(painted_root, {"settings.json"});
+  fuzz::copy_real(painted_root, {"settings.json"});
   fuzz::fs::create_directory(painted_root / "art");
   fuzz::write_file(painted_root / "sprites.json",
                    std::string(R"({"collections": {"c": {"s": {"svg": "art/painted.svg", "size": [1, 1]}}}})"));
