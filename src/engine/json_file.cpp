@@ -69,9 +69,9 @@ class StrictReader {
 
   bool key(std::string& k) {
     if (!keys_.back().insert(k).second) {
-      // The parser has just read the key's closing quote.
-      const size_t end = static_cast<size_t>(*read_ - begin_);
-      return fail(end >= k.size() + 2 ? end - k.size() - 2 : 0, "the key " + in_quotes(k) + " is given twice in one object");
+      // The parser has read the key's closing quote and the character after it.
+      const size_t read = static_cast<size_t>(*read_ - begin_), span = k.size() + 3;
+      return fail(read >= span ? read - span : 0, "the key " + in_quotes(k) + " is given twice in one object");
     }
     key_ = std::move(k);
     return true;
@@ -89,6 +89,11 @@ class StrictReader {
 
  private:
   // The library's error, said for a person writing the file.
+  static std::string shown(const std::string& token) {
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"')
+      return "text " + in_quotes(token.substr(1, token.size() - 2), 30);
+    return in_quotes(token, 30);
+  }
   static std::string in_words(const nlohmann::detail::exception& e, const std::string& token) {
     const std::string what = e.what();
     const auto has = [&](const char* s) { return what.find(s) != std::string::npos; };
@@ -97,9 +102,9 @@ class StrictReader {
     if (has("control character")) return "a text holds a control character (write it as \\u00XX)";
     if (has("UTF-8")) return "a text holds bytes that are not UTF-8";
     if (has("surrogate")) return "a text holds a broken \\u escape";
-    if (has("invalid number") || has("invalid literal")) return "unexpected " + in_quotes(token, 30) + " (not a number, text, true, false or null)";
+    if (has("invalid number") || has("invalid literal")) return "unexpected " + shown(token) + " (not a number, text, true, false or null)";
     if (has("comment")) return "a comment is not closed";
-    return "unexpected " + in_quotes(token, 30) + " (a comma, colon, quote or bracket missing?)";
+    return "unexpected " + shown(token) + " (a comma, colon, quote or bracket missing?)";
   }
 
   bool fail(size_t offset, std::string problem) {
