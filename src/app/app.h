@@ -48,8 +48,8 @@ struct ParseResult {
 
 ParseResult parse_args(int argc, const char* const* argv);
 
-// A file named on the command line that cannot be used (a script that cannot be read, a trace or
-// screenshot that cannot be written): bad arguments, exit status 2.
+// A file the run is told to use that cannot be used (a script that cannot be read, a trace or a
+// screenshot that cannot be written, on the command line or in a script): exit status 2.
 class ArgumentError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -64,6 +64,8 @@ class FrameRenderer {
   virtual ~FrameRenderer() = default;
   virtual bool save_png(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                         const std::string& file) = 0;
+  // Why the last save_png() failed (a full disk, no canvas), for the run's message.
+  virtual std::string last_failure() const { return ""; }
   // Why this rasteriser cannot draw the drawing, or empty when it can: content is checked with it
   // when the game starts, so no sprite silently fails to show.
   virtual std::string cannot_draw(const std::string& /*svg*/) { return ""; }
@@ -110,13 +112,20 @@ class Game {
   void press_screen(float px, float py);
   void move_screen(float px, float py);
   void release();
-  // True when the run should stop: the script or --seconds ran out, or a script error.
+  // True when the run should stop: the script or --seconds ran out, a failure, or a signal
+  // (SIGINT, SIGTERM: the frame it came in is the last).
   bool finished() const;
+  // Ends the run from outside (a signal, the window closed): the trace's `end` event names why.
+  void stop(const std::string& stopped_by, int exit_code);
+  // Flushes and closes the trace; a write that failed makes the run fail (exit status 2).
+  void close_outputs();
   int exit_code() const { return exit_code_; }
   // Why the run failed (a script error, a screenshot not made); empty while all is well.
   const std::string& error() const { return error_; }
   // Saves a screenshot of the current frame (needs a renderer).
   bool screenshot(const std::string& file);
+  // Why the last screenshot was not saved, as ": reason" for a message.
+  std::string screenshot_failure() const;
   // Closes the full-screen ad that is showing, if any.
   void close_ad();
   // The gatekeeper every link out of the game goes through.
@@ -128,6 +137,7 @@ class Game {
 
  private:
   void set_up();  // all but the content
+  void fail(int exit_code, const std::string& why);  // the first failure is the one reported
   void take_due_screenshots();
   // One frame; with until_commands_done it stops short of stepping the world once the script's
   // commands are all done. False when it did not step.
@@ -174,7 +184,8 @@ struct Frontends {
   std::function<int(const Options&)> desktop;
 };
 // The whole command line: options, the run, and the documented exit status (0 done, 2 bad
-// arguments or content, 3 script error, 1 anything else), with its messages on `out` and `err`.
+// arguments, content or a file not written, 3 script error, 128 + N stopped by signal N), with
+// its messages on `out` and `err`.
 int run_command_line(int argc, const char* const* argv, const Frontends& frontends, std::FILE* out, std::FILE* err);
 
 }  // namespace app

@@ -1,4 +1,5 @@
 #include <exception>
+#include <new>
 
 #include "app.h"
 #include "script.h"
@@ -31,8 +32,14 @@ int run_command_line(int argc, const char* const* argv, const Frontends& fronten
     return fail(2, e.what());
   } catch (const ScriptError& e) {
     return fail(3, e.what());
+  } catch (const std::bad_alloc&) {
+    return fail(2, "out of memory");
   } catch (const std::exception& e) {
-    return fail(1, e.what());
+    // Nothing else should escape; if it does it is still a failure with its reason, never an
+    // undocumented status.
+    return fail(2, e.what());
+  } catch (...) {
+    return fail(2, "stopped by an unexpected error");
   }
 }
 

@@ -12,8 +12,11 @@
 #include "app.h"
 #include "core/game_manager.h"
 #include "core/parental_gate.h"
+#include "engine/content_files.h"
+#include "engine/quote.h"
 #include "engine/svg_library.h"
 #include "script.h"
+#include "stop_signals.h"
 #include "trace.h"
 
 namespace app {
@@ -21,12 +24,16 @@ namespace app {
 namespace {
 constexpr double kSlack = 1e-6;
 
+// A script is a few KB of commands; a megabyte is not a script (and a pipe or a device, which
+// could block or never end, is not a file).
+constexpr size_t kLargestScript = 1024 * 1024;
+
 std::string read_script(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw ArgumentError("cannot read the script " + path);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ArgumentError("cannot read the script " + path);
-  return eng::read_text_file(path);
+  try {
+    return eng::read_content_file(path, kLargestScript, eng::Naming{path, "", ""});
+  } catch (const eng::ContentError& e) {
+    throw ArgumentError("cannot read the script " + eng::in_quotes(path, 200) + ": it " + e.problem());
+  }
 }
 
 // Screenshots asked for on the command line must have a folder to go to, checked before the run.
@@ -35,7 +42,8 @@ void check_screenshot_files(const Options& o) {
     const std::filesystem::path folder = std::filesystem::path(shot.file).parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-      throw ArgumentError("cannot write the screenshot " + shot.file + ": there is no folder " + folder.string());
+      throw ArgumentError("cannot write the screenshot " + eng::in_quotes(shot.file, 200) + ": there is no folder " +
+                          eng::in_quotes(folder.string(), 200));
   }
 }
 
@@ -219,17 +227,38 @@ void Game::take_due_screenshots() {
     const std::string& file = options_.screenshots[next_screenshot_++].file;
     if (!screenshot(file) && renderer_) {
       // Asked for on the command line and not made: the run reports it rather than passing.
-      error_ = "could not save the screenshot " + file;
-      exit_code_ = 2;
-      stop_ = true;
+      fail(2, "cannot write the screenshot " + eng::in_quotes(file, 200) + screenshot_failure());
     }
   }
 }
 
 void Game::frame(double dt) { run_frame(dt, false); }
 
+void Game::stop(const std::string& stopped_by, int exit_code) {
+  if (stop_) return;
+  trace_->end(stopped_by);
+  stop_ = true;
+  exit_code_ = exit_code;
+}
+
+void Game::fail(int exit_code, const std::string& why) {
+  if (error_.empty()) error_ = why;
+  if (exit_code_ == 0) exit_code_ = exit_code;
+  stop_ = true;
+}
+
+void Game::close_outputs() {
+  trace_->close();
+  if (!trace_->failure().empty()) fail(2, trace_->failure());
+}
+
 bool Game::run_frame(double dt, bool until_commands_done) {
   if (stop_) return false;
+  // A signal stops the run between two frames, so the trace's last line is whole.
+  if (const int signal = stop_signal()) {
+    stop(signal_name(signal), signal_exit_status(signal));
+    return false;
+  }
   try {
     world_->set_view(camera_.visible_world());
     ads_pump(*world_);
@@ -240,9 +269,10 @@ bool Game::run_frame(double dt, bool until_commands_done) {
     world_->step(dt);
   } catch (const ScriptError& e) {
     trace_->error(e.what());
-    error_ = e.what();
-    exit_code_ = 3;
-    stop_ = true;
+    fail(3, e.what());
+    return false;
+  } catch (const ArgumentError& e) {  // a screenshot the script asked for, not written
+    fail(2, e.what());
     return false;
   }
   take_due_screenshots();
@@ -254,6 +284,8 @@ bool Game::run_frame(double dt, bool until_commands_done) {
     if (world_->time() + kSlack >= last) stop_ = true;
   }
   if (stop_) trace_->end();
+  // A trace that cannot be written stops the run: it would pass with half its lines.
+  if (!trace_->failure().empty()) fail(2, trace_->failure());
   return !stop_;
 }
 
@@ -273,6 +305,12 @@ bool Game::screenshot(const std::string& file) {
   return renderer_->save_png(draw_list(), shot, file);
 }
 
+std::string Game::screenshot_failure() const {
+  if (!renderer_) return ": this run has nothing to draw screenshots with";
+  const std::string why = renderer_->last_failure();
+  return why.empty() ? "" : ": " + why;
+}
+
 void Game::close_ad() { ads_close(*world_); }
 
 void Game::play(const std::string& script_text) {
@@ -287,6 +325,7 @@ void Game::play(const std::string& script_text) {
 int run_headless(const Options& options, FrameRenderer* renderer, std::FILE* err) {
   Options o = options;
   o.headless = true;
+  const StopSignals signals;
   Game game(o, renderer);
   game.begin();
   constexpr double kStep = 1.0 / 60.0;
@@ -294,6 +333,7 @@ int run_headless(const Options& options, FrameRenderer* renderer, std::FILE* err
     game.frame(kStep);
     game.world().take_sound_events();  // no speakers here
   }
+  game.close_outputs();
   if (!game.error().empty() && err) std::fprintf(err, "busworkshop: %s\n", game.error().c_str());
   return game.exit_code();
 }

@@ -1,7 +1,9 @@
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "app.h"
+#include "engine/quote.h"
 #include "numbers.h"
 
 namespace app {
@@ -23,7 +25,8 @@ std::string usage() {
          "  --content DIR        read content from DIR\n"
          "  --setting KEY=VALUE  override a setting of content/settings.json (repeatable)\n"
          "  --fullscreen, --help, --version\n"
-         "Exit status: 0 done; 2 bad arguments or content error; 3 script error.\n";
+         "Exit status: 0 done; 2 bad arguments, content error or a file not written; 3 script error;\n"
+         "128 + N stopped by signal N (SIGINT, SIGTERM).\n";
 }
 
 namespace {
@@ -37,12 +40,19 @@ ParseResult bad(const std::string& why) {
 
 }  // namespace
 
+// Options that may be given more than once; any other given twice is a mistake (which of the
+// two was meant?), not the last one winning.
+bool repeatable(const std::string& option) { return option == "--screenshot" || option == "--setting"; }
+
 ParseResult parse_args(int argc, const char* const* argv) {
   Options o;
+  std::set<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a.rfind("--", 0) == 0 && !repeatable(a) && !given.insert(a).second) return bad(a + " is given twice");
+    // An empty value (--content "") is never what was meant: the option would mean nothing.
     auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
       out = argv[++i];
       return true;
     };
@@ -104,10 +114,11 @@ ParseResult parse_args(int argc, const char* const* argv) {
       const std::string key = v.substr(0, v.find('='));
       // Dotted names of settings: every part a name (no "ads..x", no "ads.").
       if (key.front() == '.' || key.back() == '.' || key.find("..") != std::string::npos)
-        return bad("--setting " + key + ": a setting's name is names joined by single dots, like ads.BannerId");
+        return bad("--setting " + eng::in_quotes(key) + ": a setting's name is names joined by single dots, like ads.BannerId");
+      if (o.settings.count(key)) return bad("--setting " + eng::in_quotes(key) + " is given twice");
       o.settings[key] = v.substr(v.find('=') + 1);
     } else {
-      return bad("unknown option " + a);
+      return bad("unknown option " + eng::in_quotes(a));
     }
   }
   std::stable_sort(o.screenshots.begin(), o.screenshots.end(),

@@ -5,6 +5,7 @@
 #include "app.h"
 #include "core/parental_gate.h"
 #include "engine/fields.h"
+#include "engine/quote.h"
 #include "numbers.h"
 #include "trace.h"
 
@@ -80,7 +81,7 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
     auto seconds_arg = [&](size_t i, double def) {
       if (w.size() <= i) return def;
       const auto s = read_number(w[i], 0, kLongestSeconds);
-      if (!s) throw fail("\"" + w[i] + "\" is not a number of seconds from 0 to 86400 (a day)");
+      if (!s) throw fail(eng::in_quotes(w[i]) + " is not a number of seconds from 0 to 86400 (a day)");
       return *s;
     };
     if (cmd == "wait" || cmd == "hold") {
@@ -177,7 +178,7 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
       c.seconds = seconds_arg(2, 60);
       out.push_back(c);
     } else {
-      throw fail("unknown command \"" + cmd + "\"");
+      throw fail("unknown command " + eng::in_quotes(cmd));
     }
   }
   return out;
@@ -230,7 +231,7 @@ bool ScriptPlayer::run(const ScriptCommand& c) {
   const double now = w.time();
   auto point = [&](const std::string& target) {
     auto p = target_point(w, target);
-    if (!p) throw ScriptError("script line " + std::to_string(c.line) + ": no target \"" + target + "\" here");
+    if (!p) throw ScriptError("script line " + std::to_string(c.line) + ": no target " + eng::in_quotes(target) + " here");
     return *p;
   };
   if (!started_) {
@@ -275,14 +276,15 @@ bool ScriptPlayer::run(const ScriptCommand& c) {
     }
     case ScriptCommand::Snapshot: {
       eng::Object* o = resolve_target(w, c.target);
-      if (!o) throw ScriptError("script line " + std::to_string(c.line) + ": no target \"" + c.target + "\" here");
+      if (!o) throw ScriptError("script line " + std::to_string(c.line) + ": no target " + eng::in_quotes(c.target) + " here");
       trace_.object(*o);
       return true;
     }
     case ScriptCommand::State: trace_.game_state(); return true;
     case ScriptCommand::Shot:
       if (!game_.screenshot(c.file))
-        throw ScriptError("script line " + std::to_string(c.line) + ": cannot save the screenshot " + c.file);
+        throw ArgumentError("script line " + std::to_string(c.line) + ": cannot write the screenshot " +
+                            eng::in_quotes(c.file, 200) + game_.screenshot_failure());
       return true;
     case ScriptCommand::UntilScene:
       if (w.scene_index() == c.scene && w.frame() > 0) return true;

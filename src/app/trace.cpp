@@ -1,33 +1,47 @@
 #include "trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "app.h"
+#include "engine/quote.h"
 #include "core/game_manager.h"
 
 namespace app {
 
 using nlohmann::ordered_json;
 
-Trace::Trace(const std::string& path, eng::World& world) : world_(world) {
+Trace::Trace(const std::string& path, eng::World& world) : world_(world), path_(path) {
   if (path.empty()) return;
   if (path == "-") {
     out_ = stdout;
   } else {
     out_ = std::fopen(path.c_str(), "w");
     owns_ = out_ != nullptr;
-    if (!out_) throw ArgumentError("cannot write the trace file " + path);
+    if (!out_) throw ArgumentError("cannot write the trace file " + eng::in_quotes(path, 200) + ": " + std::strerror(errno));
   }
 }
 
-Trace::~Trace() {
-  if (owns_) std::fclose(out_);
-  else if (out_) std::fflush(out_);
+Trace::~Trace() { close(); }
+
+void Trace::check(bool ok) {
+  if (ok || !failure_.empty()) return;
+  const int why = errno;
+  failure_ = "cannot write the trace " + (path_ == "-" ? std::string("to standard output") : eng::in_quotes(path_, 200)) +
+             ": " + std::strerror(why);
+}
+
+void Trace::close() {
+  if (!out_) return;
+  check(std::fflush(out_) == 0 && !std::ferror(out_));
+  if (owns_) check(std::fclose(out_) == 0);
+  out_ = nullptr;
 }
 
 void Trace::write_raw(const std::string& rest) {
   if (!out_) return;
-  std::fprintf(out_, "{\"t\":%.3f,\"frame\":%llu,%s\n", world_.time(), world_.frame(), rest.c_str());
+  check(std::fprintf(out_, "{\"t\":%.3f,\"frame\":%llu,%s\n", world_.time(), world_.frame(), rest.c_str()) >= 0);
 }
 
 void Trace::write(ordered_json fields) {
@@ -108,9 +122,11 @@ void Trace::game_state() {
 
 void Trace::error(const std::string& text) { write({{"event", "error"}, {"text", text}}); }
 
-void Trace::end() {
-  write({{"event", "end"}});
-  if (out_) std::fflush(out_);
+void Trace::end(const std::string& stopped_by) {
+  ordered_json e{{"event", "end"}};
+  if (!stopped_by.empty()) e["stopped_by"] = stopped_by;
+  write(std::move(e));
+  if (out_) check(std::fflush(out_) == 0);
 }
 
 }  // namespace app

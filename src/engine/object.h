@@ -300,11 +300,13 @@ class ContentError : public std::runtime_error {
   const std::string& file() const { return file_; }
   const std::string& object() const { return object_; }
   const std::string& field() const { return field_; }
+  // What is wrong, without where.
+  const std::string& problem() const { return problem_; }
   int line() const { return line_; }
   int column() const { return column_; }
 
  private:
-  std::string file_, object_, field_;
+  std::string file_, object_, field_, problem_;
   int line_ = 0, column_ = 0;
 };
 

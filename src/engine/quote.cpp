@@ -87,6 +87,7 @@ ContentError::ContentError(const std::string& file, const std::string& object, c
       file_(file),
       object_(object),
       field_(field),
+      problem_(problem),
       line_(line),
       column_(column) {}
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/preferences.h"
+#include "app/stop_signals.h"
 #include "engine/clock.h"
 #include "audio.h"
 #include "frame.h"
@@ -229,7 +230,10 @@ bool Desktop::Player::frame() {
   if (quit_ || game_.finished()) return false;
   const Uint64 frame_start = SDL_GetPerformanceCounter();
   for (SDL_Event e; SDL_PollEvent(&e);) handle(e);
-  if (quit_) return false;
+  if (quit_) {
+    game_.stop("window", 0);  // closed: the trace still ends with its end event
+    return false;
+  }
   // Fixed steps, as many as the time since the last frame holds (see eng::FrameClock); the
   // pointer's events of this frame reach the first of them.
   if (steps_ == 0 && game_.world().touch_waiting()) steps_ = clock_.steps(0, true);
@@ -249,6 +253,7 @@ bool Desktop::Player::frame() {
 }
 
 int Desktop::Player::finish() {
+  game_.close_outputs();
   if (!game_.error().empty()) std::fprintf(stderr, "busworkshop: %s\n", game_.error().c_str());
   return game_.exit_code();
 }
@@ -262,6 +267,7 @@ std::chrono::steady_clock::time_point Desktop::presented_at() const { return pla
 
 int run_desktop(const app::Options& options) {
   set_player_hints();
+  const app::StopSignals signals;  // SIGINT and SIGTERM end the game at a frame's end, as headless
   Desktop desktop(options);
   desktop.begin();
   while (desktop.frame()) {

@@ -8,6 +8,8 @@ namespace sdl {
 void set_player_hints() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_SetHint(SDL_HINT_APP_NAME, "School Bus Workshop");
+  // SIGINT and SIGTERM are the game's (app/stop_signals.h), not SDL's quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
 Screen::Screen(const app::Options& options) {

@@ -1,24 +1,23 @@
 #include "screenshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include <SDL_image.h>
+
 
 namespace sdl {
 
 std::unique_ptr<eng::SpriteCatalog> load_sprite_catalog(const std::string& content_root) {
   auto catalog = std::make_unique<eng::SpriteCatalog>();
-  catalog->load(content_root, "sprites.json");
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::path(content_root) / "sprites";
-  if (!fs::is_directory(folder)) return catalog;
-  std::vector<std::string> parts;
-  for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().extension() == ".json") parts.push_back("sprites/" + entry.path().filename().string());
-  std::sort(parts.begin(), parts.end());
-  for (const std::string& part : parts) catalog->load(content_root, part);
+  const eng::ContentFolder folder(content_root);
+  catalog->load(folder, "sprites.json");
+  eng::load_catalog_parts(*catalog, folder, "sprites");
   return catalog;
 }
 
@@ -56,15 +55,60 @@ std::string SoftwareFrameRenderer::cannot_draw(const std::string& svg) {
   return why && *why ? why : "it does not rasterise";
 }
 
+namespace {
+
+// libpng writes the picture here, through a RWops that appends to memory.
+size_t SDLCALL append(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+  auto* bytes = static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1);
+  const auto* p = static_cast<const unsigned char*>(data);
+  bytes->insert(bytes->end(), p, p + size * count);
+  return count;
+}
+Sint64 SDLCALL written(SDL_RWops* rw) {
+  return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1)->size());
+}
+Sint64 SDLCALL no_seek(SDL_RWops* rw, Sint64, int) { return written(rw); }
+int SDLCALL forget(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The PNG made in memory, then written, flushed and closed with each step checked: SDL's own file
+// writer does not report a failed close, so a full disk or /dev/full would pass as saved.
+std::string write_png(SDL_Surface* canvas, const std::string& file) {
+  std::vector<unsigned char> bytes;
+  SDL_RWops* memory = SDL_AllocRW();
+  if (!memory) return SDL_GetError();
+  memory->size = written;
+  memory->seek = no_seek;
+  memory->write = append;
+  memory->close = forget;
+  memory->hidden.unknown.data1 = &bytes;
+  if (IMG_SavePNG_RW(canvas, memory, 1) != 0) return SDL_GetError();
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+  if (!out) return std::strerror(errno);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || std::fflush(out.get()) != 0)
+    return std::strerror(errno);
+  if (std::fclose(out.release()) != 0) return std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
 bool SoftwareFrameRenderer::save_png(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                                      const std::string& file) {
   if (camera.screen_w <= 0 || camera.screen_h <= 0 || !ensure_canvas(camera.screen_w, camera.screen_h)) {
-    std::fprintf(stderr, "busworkshop: no canvas for the screenshot: %s\n", SDL_GetError());
+    last_failure_ = std::string("no canvas to draw it on: ") + SDL_GetError();
     return false;
   }
   drawer_->draw(items, camera);
   SDL_RenderPresent(renderer_.get());
-  return IMG_SavePNG(canvas_.get(), file.c_str()) == 0;
+  last_failure_ = write_png(canvas_.get(), file);
+  return last_failure_.empty();
 }
 
 }  // namespace sdl

@@ -21,6 +21,7 @@ class SoftwareFrameRenderer : public app::FrameRenderer {
   bool save_png(const std::vector<eng::DrawItem>& items, const eng::Camera& camera,
                 const std::string& file) override;
   std::string cannot_draw(const std::string& svg) override;
+  std::string last_failure() const override { return last_failure_; }
 
  private:
   bool ensure_canvas(int w, int h);
@@ -31,6 +32,7 @@ class SoftwareFrameRenderer : public app::FrameRenderer {
   Surface canvas_;
   Renderer renderer_;
   std::unique_ptr<FrameDrawer> drawer_;
+  std::string last_failure_;
 };
 
 // Reads the sprite catalogue the way the game's content does: sprites.json, then every part
