@@ -357,7 +357,7 @@ void SoundCatalog::load(const ContentFolder& folder, const std::string& file, co
       synth::validate(recipe);
       def.length = synth::length_seconds(recipe);
     } catch (const std::exception& e) {
-      throw ContentError(path, name, "recipe", e.what());
+      throw ContentError(path, name, "recipe", escaped(e.what(), 300));  // it may quote the file's own text
     }
     clips_[name] = std::move(def);
   }

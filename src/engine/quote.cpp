@@ -68,9 +68,9 @@ std::string in_quotes(std::string_view text, size_t longest) {
   return out;
 }
 
-std::string escaped(std::string_view text) {
+std::string escaped(std::string_view text, size_t longest) {
   std::string out;
-  append_escaped(out, text, text.size(), false);
+  if (append_escaped(out, text, longest, false) < text.size()) out += "… (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
 

@@ -150,6 +150,24 @@ inline bool add_json_member(std::string& s, Rng& rng) {
   return true;
 }
 
+// A word of a line-based text (a script) becomes an extreme number or a hostile word: a signed
+// or hexadecimal number, an escape sequence, a very long name.
+inline bool replace_word(std::string& s, Rng& rng) {
+  std::vector<Span> words;
+  for (size_t i = 0; i < s.size();) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    const size_t start = i;
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    if (i > start) words.push_back({start, i - start});
+  }
+  if (words.empty()) return false;
+  static const std::vector<std::string> hostile{"+3", "0x1p-3", "-0", "1e999", "\x1b[2J", "\x1b]0;x\x07", "@",
+                                                "#", "@\x1b", std::string(2000, 'W')};
+  const Span w = one_of(rng, words);
+  s.replace(w.at, w.size, pick(rng, 2) ? one_of(rng, extreme_numbers()) : one_of(rng, hostile));
+  return true;
+}
+
 // The attributes the rasteriser computes with, as they may be written into any tag.
 inline std::string drawing_attribute(Rng& rng) {
   const auto n = [&] { return pick(rng, 3) ? std::to_string(static_cast<int>(pick(rng, 40))) : one_of(rng, extreme_numbers()); };

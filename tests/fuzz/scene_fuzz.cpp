@@ -7,6 +7,7 @@
 #include "engine/content.h"
 #include "engine/registry.h"
 #include "fuzz_support.h"
+#include "mutations.h"
 
 namespace {
 fuzz::fs::path root, scene_file;
@@ -15,6 +16,10 @@ eng::Registry registry;
 // once, and each input goes through the same scene checks the constructor runs.
 std::unique_ptr<eng::Content> catalogues;
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+  return fuzz::mutate_with(data, size, max_size, seed, fuzz::json_mutations());
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("scene");

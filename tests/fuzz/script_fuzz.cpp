@@ -8,11 +8,16 @@
 #include "app/script.h"
 #include "core/game_manager.h"
 #include "fuzz_support.h"
+#include "mutations.h"
 
 namespace {
 fuzz::fs::path script_file;
 constexpr int kScenes = 13;
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+  return fuzz::mutate_with(data, size, max_size, seed, {fuzz::replace_number, fuzz::replace_word});
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   script_file = fuzz::private_dir("script") / "run.script";
@@ -56,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fuzz::verbose())
       std::fprintf(stderr, "played to %.2f s, exit status %d\n", game.world().time(), game.exit_code());
     if (!game.finished()) fuzz::finding("the run did not end after its 30 s");
-    if (game.exit_code() != 0 && game.exit_code() != 3)
-      fuzz::finding("the run ended with exit status " + std::to_string(game.exit_code()));
+    // 2 only for a screenshot, which this run has nothing to draw with.
+    const bool screenshot = game.error().find("cannot write the screenshot") != std::string::npos;
+    if (game.exit_code() != 0 && game.exit_code() != 3 && !(game.exit_code() == 2 && screenshot))
+      fuzz::finding("the run ended with exit status " + std::to_string(game.exit_code()) + ": " + game.error());
   } catch (const std::exception& e) {
     // The content is the real one, so no error of any kind may come out of a run.
     fuzz::finding("uncaught " + fuzz::current_exception_type() + " while playing: " + e.what());

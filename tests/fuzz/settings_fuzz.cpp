@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "core/game_manager.h"
 #include "fuzz_support.h"
+#include "mutations.h"
 
 namespace {
 fuzz::fs::path root;
@@ -25,6 +26,10 @@ std::vector<std::string> overrides(const std::string& text) {
   return out;
 }
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+  return fuzz::mutate_with(data, size, max_size, seed, fuzz::json_mutations());
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("settings");

@@ -9,6 +9,7 @@
 #include "engine/registry.h"
 #include "engine/synth.h"
 #include "fuzz_support.h"
+#include "mutations.h"
 
 namespace {
 fuzz::fs::path root;
@@ -18,6 +19,10 @@ constexpr int kRate = 8000;
 // Clip lengths are capped by the loader; this only bounds a catalogue of very many clips.
 constexpr double kMostSecondsRendered = 240;
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+  return fuzz::mutate_with(data, size, max_size, seed, fuzz::json_mutations());
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   root = fuzz::private_dir("sounds");

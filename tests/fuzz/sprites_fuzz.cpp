@@ -11,6 +11,7 @@
 #include "engine/registry.h"
 #include "engine/svg_library.h"
 #include "fuzz_support.h"
+#include "mutations.h"
 #include "platform/sdl/sprites.h"
 
 namespace {
@@ -29,6 +30,10 @@ void check_as_file(const std::string& what, const std::string& svg) {
   }
 }
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned seed) {
+  return fuzz::mutate_with(data, size, max_size, seed, fuzz::json_mutations());
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (SDL_Init(0) != 0) fuzz::finding(std::string("SDL_Init: ") + SDL_GetError());
