@@ -791,7 +791,8 @@ void Content::check_setting_names(const json& group, const std::string& prefix) 
       check_setting_names(value, dotted + ".");
     } else if (std::find(known.begin(), known.end(), dotted) == known.end()) {
       throw ContentError(root_ + "/settings.json", "", dotted,
-                         "is not one of the game's settings (a misspelt name?)");
+                         "is not one of the game's settings (a misspelt name? the game lists its settings where it "
+                         "registers its parts)");
     }
   }
 }
