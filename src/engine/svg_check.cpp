@@ -102,7 +102,8 @@ bool positive_length(const std::string& text) {
 std::string attribute_problem(const std::string& a, SvgAttributes& read) {
   size_t i = 0;
   auto blank = [&](size_t k) { return k < a.size() && std::isspace(static_cast<unsigned char>(a[k])); };
-  std::vector<std::string> names;
+  const std::string_view text(a);
+  std::vector<std::string_view> names;
   while (true) {
     while (blank(i)) ++i;
     if (i >= a.size()) return "";
@@ -113,10 +114,10 @@ std::string attribute_problem(const std::string& a, SvgAttributes& read) {
       ++i;
     }
     if (i == name) return "a malformed attribute";
-    std::string this_name = a.substr(name, i - name);
-    for (const std::string& seen : names)
-      if (seen == this_name) return "the attribute " + this_name.substr(0, 40) + "= twice";
-    names.push_back(std::move(this_name));
+    const std::string_view this_name = text.substr(name, i - name);
+    for (const std::string_view seen : names)
+      if (seen == this_name) return "the attribute " + std::string(this_name.substr(0, 40)) + "= twice";
+    names.push_back(this_name);
     while (blank(i)) ++i;
     if (i >= a.size() || a[i] != '=') return "a malformed attribute";
     ++i;
@@ -124,7 +125,7 @@ std::string attribute_problem(const std::string& a, SvgAttributes& read) {
     if (i >= a.size() || (a[i] != '"' && a[i] != '\'')) return "a malformed attribute";
     const size_t close = a.find(a[i], i + 1);
     if (close == std::string::npos) return "a malformed attribute";
-    read.emplace_back(names.back(), a.substr(i + 1, close - i - 1));
+    read.emplace_back(names.back(), text.substr(i + 1, close - i - 1));
     i = close + 1;
     if (i < a.size() && !blank(i)) return "a malformed attribute";
   }

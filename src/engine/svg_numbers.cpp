@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +30,13 @@ constexpr double kFinestDash = 1e-4;
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// 10 to the n: the powers numbers in drawings have come from a table.
+double power_of_ten(int n) {
+  static constexpr double kTable[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (n >= -8 && n <= 8) return kTable[n + 8];
+  return std::pow(10.0, std::clamp(n, -1000, 1000));
+}
+
 // A cursor over one attribute value.
 struct Reader {
   std::string_view s;
@@ -48,31 +54,34 @@ struct Reader {
     return digit(c) || c == '+' || c == '-' || c == '.';
   }
   // A number as SVG writes it: [+-] digits [. digits] [e [+-] digits], at least one digit before
-  // the exponent. Only such text goes to strtod, which would also take "inf", "nan" or hex.
+  // the exponent ("inf", "nan" and hex are not numbers here). Its value is read by hand: only
+  // its size matters to these checks, and strtod's exact rounding cost most of their time.
   bool number(double& v, std::string_view& text) {
     const size_t start = i;
     size_t k = i;
+    const bool negative = k < s.size() && s[k] == '-';
     if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
     size_t digits = 0;
-    while (k < s.size() && digit(s[k])) ++k, ++digits;
-    if (k < s.size() && s[k] == '.') {
-      ++k;
-      while (k < s.size() && digit(s[k])) ++k, ++digits;
-    }
+    double mantissa = 0;
+    int scale = 0;  // the power of ten the mantissa's digits are off by
+    for (; k < s.size() && digit(s[k]); ++k, ++digits) mantissa = mantissa * 10 + (s[k] - '0');
+    if (k < s.size() && s[k] == '.')
+      for (++k; k < s.size() && digit(s[k]); ++k, ++digits) mantissa = mantissa * 10 + (s[k] - '0'), --scale;
     if (!digits) return false;
     if (k < s.size() && (s[k] == 'e' || s[k] == 'E')) {
       size_t e = k + 1;
+      const bool down = e < s.size() && s[e] == '-';
       if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
       if (e < s.size() && digit(s[e])) {
-        while (e < s.size() && digit(s[e])) ++e;
+        int exponent = 0;
+        for (; e < s.size() && digit(s[e]); ++e) exponent = std::min(exponent * 10 + (s[e] - '0'), 100000);
+        scale += down ? -exponent : exponent;
         k = e;
       }
     }
     text = s.substr(start, k - start);
-    const std::string copy(text);
-    errno = 0;
-    v = std::strtod(copy.c_str(), nullptr);
-    if (errno == ERANGE && std::fabs(v) < 1) v = 0;  // an underflow is as good as zero
+    v = mantissa == 0 ? 0 : mantissa * power_of_ten(scale);  // 1e999 is infinite
+    if (negative) v = -v;
     i = k;
     return true;
   }
@@ -295,53 +304,54 @@ std::string path(std::string_view value, const SvgNumberLimits& limits, Outline&
 
 // ---------------------------------------------------------------- Properties
 
+std::string_view trimmed(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 // An element's presentation attributes with its style="" declarations, which win.
 SvgAttributes properties(const SvgAttributes& attributes) {
   SvgAttributes out;
-  const auto set = [&out](std::string name, std::string value) {
+  out.reserve(attributes.size());
+  const auto set = [&out](std::string_view name, std::string_view value) {
     for (auto& [n, v] : out)
       if (n == name) {
-        v = std::move(value);
+        v = value;
         return;
       }
-    out.emplace_back(std::move(name), std::move(value));
+    out.emplace_back(name, value);
   };
   for (const auto& [name, value] : attributes)
     if (name != "style") set(name, value);
   for (const auto& [name, value] : attributes) {
     if (name != "style") continue;
-    size_t at = 0;
-    while (at < value.size()) {
+    for (size_t at = 0; at < value.size();) {
       const size_t end = std::min(value.find(';', at), value.size());
-      const std::string declaration = value.substr(at, end - at);
+      const std::string_view declaration = value.substr(at, end - at);
       const size_t colon = declaration.find(':');
-      const auto trim = [](std::string s) {
-        s.erase(0, s.find_first_not_of(" \t\r\n"));
-        s.erase(s.find_last_not_of(" \t\r\n") + 1);
-        return s;
-      };
-      if (colon != std::string::npos) set(trim(declaration.substr(0, colon)), trim(declaration.substr(colon + 1)));
+      if (colon != std::string_view::npos) set(trimmed(declaration.substr(0, colon)), trimmed(declaration.substr(colon + 1)));
       at = end + 1;
     }
   }
   return out;
 }
 
-const std::string* find(const SvgAttributes& props, std::string_view name) {
+const std::string_view* find(const SvgAttributes& props, std::string_view name) {
   for (const auto& [n, v] : props)
     if (n == name) return &v;
   return nullptr;
 }
 
 // Properties that hold one length or number.
-constexpr const char* kLengthProperties[] = {
+constexpr std::string_view kLengthProperties[] = {
     "x",  "y",  "width", "height", "rx", "ry", "cx", "cy", "r", "fx", "fy", "fr", "x1", "y1", "x2", "y2",
     "stroke-width", "stroke-dashoffset", "stroke-miterlimit", "font-size", "offset", "opacity",
     "fill-opacity", "stroke-opacity", "stop-opacity"};
-constexpr const char* kColourProperties[] = {"fill", "stroke", "stop-color", "color"};
+constexpr std::string_view kColourProperties[] = {"fill", "stroke", "stop-color", "color"};
 
 bool one_of(std::string_view name, const auto& names) {
-  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
+  return std::any_of(std::begin(names), std::end(names), [&](std::string_view n) { return name == n; });
 }
 
 // Every number of every property the rasteriser reads, whatever the element.
@@ -374,28 +384,28 @@ std::string check_numbers(const SvgAttributes& props, double extent, const SvgNu
 SvgNumbers::SvgNumbers(double x, double y, double w, double h, SvgNumberLimits limits)
     : stack_(1), limits_(limits), origin_(std::max(std::fabs(x), std::fabs(y))), extent_(std::max(w, h)) {}
 
-std::string SvgNumbers::open(const std::string& element, const SvgAttributes& attributes) {
+std::string SvgNumbers::open(std::string_view element, const SvgAttributes& attributes) {
   const SvgAttributes props = properties(attributes);
   Inherited in = stack_.back();
   stack_.push_back(in);  // closed by close(), whatever is found
   if (auto p = check_numbers(props, extent_, limits_); !p.empty()) return p;
 
   for (const char* name : {"gradientTransform", "patternTransform"})
-    if (const std::string* t = find(props, name)) {
+    if (const std::string_view* t = find(props, name)) {
       Affine own;
       if (auto p = transform(name, *t, limits_, own); !p.empty()) return p;
       if (stretch(own) > 2 * limits_.largest_scale)
         return say(name, *t, "which scales by more than " + std::to_string(static_cast<int>(limits_.largest_scale)));
     }
-  if (const std::string* t = find(props, "transform")) {
+  if (const std::string_view* t = find(props, "transform")) {
     if (auto p = transform("transform", *t, limits_, in.m); !p.empty()) return p;
     if (stretch(in.m) > 2 * limits_.largest_scale || std::fabs(in.m.e) > limits_.largest * limits_.largest_scale ||
         std::fabs(in.m.f) > limits_.largest * limits_.largest_scale)
       return say("transform", *t, "which with the transforms around it scales or moves the drawing more than a "
                                   "thousand times its numbers");
   }
-  if (const std::string* w = find(props, "stroke-width")) length("stroke-width", *w, extent_, limits_, in.stroke_width);
-  if (const std::string* dashes = find(props, "stroke-dasharray")) {
+  if (const std::string_view* w = find(props, "stroke-width")) length("stroke-width", *w, extent_, limits_, in.stroke_width);
+  if (const std::string_view* dashes = find(props, "stroke-dasharray")) {
     in.dashes.clear();
     if (*dashes != "none") {
       if (auto p = lengths("stroke-dasharray", *dashes, extent_, limits_, in.dashes); !p.empty()) return p;
@@ -413,10 +423,10 @@ void SvgNumbers::close() {
   if (stack_.size() > 1) stack_.pop_back();
 }
 
-std::string SvgNumbers::shape(const std::string& element, const SvgAttributes& props, const Inherited& in) {
+std::string SvgNumbers::shape(std::string_view element, const SvgAttributes& props, const Inherited& in) {
   const auto get = [&](const char* name) {
     double v = 0;
-    if (const std::string* s = find(props, name)) length(name, *s, extent_, limits_, v);
+    if (const std::string_view* s = find(props, name)) length(name, *s, extent_, limits_, v);
     return v;
   };
   Outline outline;
@@ -434,12 +444,12 @@ std::string SvgNumbers::shape(const std::string& element, const SvgAttributes& p
     outline.segment(get("x1"), get("y1"), get("x2"), get("y2"));
   } else if (element == "polyline" || element == "polygon") {
     std::vector<double> v;
-    if (const std::string* s = find(props, "points")) lengths("points", *s, std::nullopt, limits_, v);
+    if (const std::string_view* s = find(props, "points")) lengths("points", *s, std::nullopt, limits_, v);
     for (size_t k = 0; k + 1 < v.size(); k += 2)
       k == 0 ? outline.point(v[0], v[1]) : outline.segment(v[k - 2], v[k - 1], v[k], v[k + 1]);
     if (element == "polygon" && v.size() >= 2) outline.segment(v[v.size() - 2], v.back(), v[0], v[1]);
   } else if (element == "path") {
-    const std::string* d = find(props, "d");
+    const std::string_view* d = find(props, "d");
     if (d)
       if (auto p = path(*d, limits_, outline); !p.empty()) return p;
   } else {

@@ -9,12 +9,14 @@
 // times the drawing, and dashes counted.
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace eng {
 
-using SvgAttributes = std::vector<std::pair<std::string, std::string>>;
+// Names and values of one tag's attributes, as views into the drawing's text.
+using SvgAttributes = std::vector<std::pair<std::string_view, std::string_view>>;
 
 struct SvgNumberLimits {
   double largest = 1e6;           // any number of any attribute, in its own unit
@@ -33,7 +35,7 @@ class SvgNumbers {
   SvgNumbers(double x, double y, double w, double h, SvgNumberLimits limits = {});
   // An element opens (a self-closing one opens and closes): what is wrong with its numbers, in
   // words for the drawing's author, or "".
-  std::string open(const std::string& element, const SvgAttributes& attributes);
+  std::string open(std::string_view element, const SvgAttributes& attributes);
   void close();
 
   // What inherits from the elements around: where a shape's numbers land and its stroke.
@@ -47,7 +49,7 @@ class SvgNumbers {
   };
 
  private:
-  std::string shape(const std::string& element, const SvgAttributes& attributes, const Inherited& in);
+  std::string shape(std::string_view element, const SvgAttributes& attributes, const Inherited& in);
   std::vector<Inherited> stack_;
   SvgNumberLimits limits_;
   double origin_, extent_;  // the larger of the view's origin coordinates and of its sides
