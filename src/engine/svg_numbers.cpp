@@ -458,7 +458,7 @@ std::string SvgNumbers::shape(std::string_view element, const SvgAttributes& pro
 
   // A stroke many times the drawing's size is millions of points for round joins and caps.
   const double widest = limits_.widest_stroke * extent_;
-  if (std::fabs(in.stroke_width) * stretch(in.m) > widest)
+  if (std::fabs(in.stroke_width) * average_scale(in.m) > widest)
     return "has a stroke more than " + std::to_string(static_cast<int>(limits_.widest_stroke)) +
            " times as wide as the whole drawing";
   if (in.dashes.empty()) return "";
