@@ -22,10 +22,11 @@ void register_finale_components(eng::Registry& r);
 // Every setting settings.json may hold: the runner reads the switches and the store's address,
 // scene files take the rest with "${...}". One not listed here is refused as a misspelling.
 constexpr const char* kSettings[] = {
-    "ads.BannerId",        "ads.InterstitiaId",   "ads.RewardedId",     "ads.RewardedInterstitialId",
-    "ads.SecondaryGameId", "ads.SecondaryRewardedId", "ads.IsSecondaryTestAds", "ads.TestingDeviceId",
-    "ads.AppId",           "ads.NativeAdId",      "store.base",         "store.developer_id",
-    "store.game_id",       "links",               "music",              "sounds",
+    "ads.BannerId",           "ads.InterstitiaId",     "ads.RewardedId",         "ads.RewardedInterstitialId",
+    "ads.SecondaryGameId",    "ads.SecondaryRewardedId", "ads.IsSecondaryTestAds", "ads.TestingDeviceId",
+    "ads.AppId",              "ads.NativeAdId",        "ads.first_fullscreen_s", "ads.fullscreen_gap_s",
+    "store.base",             "store.developer_id",    "store.game_id",          "links",
+    "music",                  "sounds",
 };
 
 void register_components(eng::Registry& r) {
