@@ -19,6 +19,13 @@ constexpr Rule kRules[] = {
 
 }  // namespace
 
+// The tools go onto the bus, the loose panels into the crate.
+std::optional<CarryGoal> DDrag::goal() const {
+  for (const Rule& r : kRules)
+    if (object().name == r.name) return CarryGoal{CarryGoal::Test::Position, r.area};
+  return std::nullopt;
+}
+
 void DDrag::on_drag(eng::Vec3, eng::Vec3 q) {
   for (const Rule& r : kRules)
     if (object().name == r.name) {

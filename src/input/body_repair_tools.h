@@ -16,6 +16,9 @@ class DDrag : public ToolDrag<DDrag> {
     return {"Hammer", "Direlling", "Pachkhas", "Bus1", "Bus22", "Bus33"};
   }
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
+
+ public:
+  std::optional<CarryGoal> goal() const override;
 };
 
 }  // namespace game

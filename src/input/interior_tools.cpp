@@ -1,6 +1,7 @@
 // DDDDrag: the drag controller of content/scenes/07-interior.json (see interior_tools.h).
 #include "interior_tools.h"
 
+#include "collision_script.h"
 #include "core/game_manager.h"
 
 namespace game {
@@ -28,6 +29,19 @@ std::vector<std::string> DDDDrag::tool_list() const {
 // Picking up an item remembers which one it is, so a container knows what it was given.
 void DDDDrag::on_press(eng::Vec3) {
   if (const int n = item_number(object().name)) GameManager::Instance().objectpick = n;
+}
+
+std::optional<CarryGoal> DDDDrag::goal() const {
+  const std::string& name = object().name;
+  if (const int n = item_number(name))
+    if (const char* container = CollisionScript::container_of(n))
+      return CarryGoal{CarryGoal::Test::Contact, container};
+  if (name == CollisionScript::kCloth)
+    for (int k = 1; k <= CollisionScript::kStains; ++k)
+      if (const std::string stain = "Color" + std::to_string(k); world().find(stain))
+        return CarryGoal{CarryGoal::Test::Contact, stain, true};
+  if (name == "Cleaner") return CarryGoal{CarryGoal::Test::Position, "Rect"};
+  return std::nullopt;
 }
 
 void DDDDrag::on_drag(eng::Vec3, eng::Vec3 q) {

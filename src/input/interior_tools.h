@@ -23,6 +23,11 @@ class DDDDrag : public ToolDrag<DDDDrag> {
   std::vector<std::string> tool_list() const override;
   void on_press(eng::Vec3 pointer) override;
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
+
+ public:
+  // An item goes into its own container, the cloth over the stains left, the cleaner onto the
+  // dusty window.
+  std::optional<CarryGoal> goal() const override;
 };
 
 }  // namespace game

@@ -15,6 +15,9 @@ class DDDDDrag : public ToolDrag<DDDDDrag> {
   std::vector<std::string> tool_list() const override { return {"Cutter", "Glue", "Cleaner"}; }
   void on_press(eng::Vec3 pointer) override;
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
+
+ public:
+  std::optional<CarryGoal> goal() const override { return CarryGoal{CarryGoal::Test::Position, "Rect"}; }
 };
 
 }  // namespace game

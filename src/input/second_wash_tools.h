@@ -18,6 +18,9 @@ class DDDrag : public ToolDrag<DDDrag> {
   std::vector<std::string> tool_list() const override { return {"Sapunch", "Pipe", "Wiper"}; }
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
 
+ public:
+  std::optional<CarryGoal> goal() const override { return CarryGoal{CarryGoal::Test::Position, "Rect"}; }
+
  private:
   void soap(eng::Object* layer);
   void water(eng::Object* layer);

@@ -3,6 +3,7 @@
 // release. Each scene's drag class derives from ToolDrag<ItsClass> and adds its names and rules.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,8 +32,31 @@ class Notification {
   int next_ = 0;
 };
 
+// Where a carried object must go for the scene's rule to take it, as each drag controller knows
+// it: the idle hint shows it and the scene finisher plays it.
+struct CarryGoal {
+  // What of the carried object the rule looks at when it arrives.
+  enum class Test {
+    Position,  // its position, strictly inside the target's drawing (a work area)
+    Contact,   // its contact area touching the target's (a container, a stain)
+    Pointer,   // the finger itself over the target's drawing (a wire's socket)
+  };
+  Test test = Test::Position;
+  std::string target;  // the object it goes to, by name
+  bool rub = false;    // each touch does a little: touch, leave and touch again (the stains)
+};
+
+// What every drag controller answers, whatever its scene.
+class CarryRule {
+ public:
+  virtual ~CarryRule() = default;
+  // Where the object must go now; nothing when it has nowhere left to go (a mended wire, the
+  // board).
+  virtual std::optional<CarryGoal> goal() const = 0;
+};
+
 template <class Self>
-class ToolDrag : public eng::Component {
+class ToolDrag : public eng::Component, public CarryRule {
  public:
   // The release position, shared by every drag controller of the same class.
   static inline eng::Vec2 setPosOnUP{};

@@ -14,6 +14,9 @@ class DDDDDDrag : public ToolDrag<DDDDDDrag> {
   const char* controller_object_name() const override { return "Color&Tyre"; }
   std::vector<std::string> tool_list() const override { return {"Cleaner"}; }
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
+
+ public:
+  std::optional<CarryGoal> goal() const override { return CarryGoal{CarryGoal::Test::Position, "Rect"}; }
 };
 
 }  // namespace game

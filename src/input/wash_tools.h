@@ -17,6 +17,9 @@ class Drag : public ToolDrag<Drag> {
   std::vector<std::string> tool_list() const override { return {"Sapunch", "Pipe", "Khapra"}; }
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
 
+ public:
+  std::optional<CarryGoal> goal() const override { return CarryGoal{CarryGoal::Test::Position, "Rect"}; }
+
  private:
   void soap();
   void water();

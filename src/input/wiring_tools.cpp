@@ -7,19 +7,25 @@ namespace game {
 
 const Drag1::Wire Drag1::kWires[4] = {
     {"Rect1", "Rect2", "electric1", "redwirehandy1", "wire1", "wire2", "redwire", "redcable", &GameManager::isBlackWire,
-     &GameManager::isBlackWireDone},
+     &GameManager::isBlackWireDone, {0.96f, 0.33f, 0.3f, 1}},
     {"Rect3", "Rect4", "electric2", "yellowwirehandy1", "yellow1", "yellow2", "yellowwire",
-     "yellowcable", &GameManager::isBlackWire1, &GameManager::isBlackWireDone1},
+     "yellowcable", &GameManager::isBlackWire1, &GameManager::isBlackWireDone1, {1, 0.84f, 0.2f, 1}},
     {"Rect5", "Rect6", "electric3", "bluehandy1", "blue1", "blue2", "bluewire", "bluecable", &GameManager::isBlackWire2,
-     &GameManager::isBlackWireDone2},
+     &GameManager::isBlackWireDone2, {0.3f, 0.6f, 1, 1}},
     {"Rect7", "Rect8", "electric4", "greenhandy1", "green1", "green2", "greenwire", "greencable", &GameManager::isBlackWire3,
-     &GameManager::isBlackWireDone3},
+     &GameManager::isBlackWireDone3, {0.35f, 0.85f, 0.4f, 1}},
 };
 
 const Drag1::Wire* Drag1::wire_of_this_end() const {
   for (const Wire& w : kWires)
     if (object().name == w.end) return &w;
   return nullptr;
+}
+
+std::optional<CarryGoal> Drag1::goal() const {
+  const Wire* w = wire_of_this_end();
+  if (!w || connected()) return std::nullopt;
+  return CarryGoal{CarryGoal::Test::Pointer, w->target};
 }
 
 bool Drag1::connected() const {

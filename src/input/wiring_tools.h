@@ -27,6 +27,7 @@ class Drag1 : public ToolDrag<Drag1> {
     const char* cable;  // drawn from the fixed piece to the end while the end is carried
     bool GameManager::*picked;
     bool GameManager::*done;
+    eng::Color colour;  // the wire's own colour, as a hint lights its socket
   };
   static const Wire kWires[4];  // red, yellow, blue, green
   static constexpr const char* kSound = "wiressound";
@@ -45,6 +46,10 @@ class Drag1 : public ToolDrag<Drag1> {
   void on_press(eng::Vec3 pointer) override;
   void on_drag(eng::Vec3 pointer, eng::Vec3 q) override;
   void on_release() override;
+
+ public:
+  // A loose end goes to its own socket; a mended one and the board go nowhere.
+  std::optional<CarryGoal> goal() const override;
 
  private:
   bool in_wiring_scene() const { return world().scene_index() == kWiringScene; }
