@@ -89,5 +89,26 @@ TEST_P(Interior, SortsWipesCleansTapsTheMirrorsAndOffersTheWayOn) {
 
 INSTANTIATE_TEST_SUITE_P(EachBus, Interior, ::testing::Values(1, 2, 3));
 
+// Held over the wrong container, an item is answered: that container shakes with a soft "uh-uh"
+// (its drop sound still plays) and the item stays in the hand. Only the containers' openings
+// take things, so a toy carried along the floor past the basket reaches the box untouched.
+TEST(InteriorSorting, TheWrongContainerShakesAndOnlyTheOpeningsTakeThings) {
+  const auto r = play_script(7, 1,
+                             "wait 0.5\ntap @BoxNBasketBUttn\nwait 1.2\n"
+                             "press apple3\nmove Daba 0.3\nhold 0.1\nsnapshot Daba\nstate\n"
+                             "move Basket 0.4\nhold 0.1\nstate\nrelease\nwait 0.5\nsnapshot Daba\n"
+                             "drag Cann1 to Daba hold 0.1\nwait 0.1\nstate\n");
+  ASSERT_EQ(r.exit_code, 0);
+  const auto states = r.of("game");
+  EXPECT_EQ(states[0]["check"], 0) << "the apple is not taken by the box";
+  EXPECT_EQ(states[1]["check"], 1) << "but by the basket";
+  EXPECT_EQ(states[2]["check"], 2) << "the car goes into the box";
+  EXPECT_EQ(sounds_of(r, "RefuseSound"), 1) << "once, for the apple over the box; the car passed the basket by";
+  EXPECT_EQ(sounds_of(r, "DropSound"), 3) << "the box and the basket for the apple, the box for the car";
+  const auto box = snapshots(r, "Daba");
+  EXPECT_GT(std::abs(box[0]["rotation"].get<double>()), 1) << "the box shakes its head";
+  EXPECT_EQ(box[1]["rotation"].get<double>(), 0) << "and settles";
+}
+
 
 }  // namespace

@@ -190,5 +190,39 @@ TEST(WiringDrag, TheCarriedEndPullsItsCableAndAConnectedEndStaysInItsSocket) {
   }
 }
 
+// A plug let go on another wire's socket is answered there: it wobbles with a soft boing, then
+// goes home with its cable, unmended. Let go anywhere else, it goes home at once and silently.
+TEST(WiringDrag, APlugLetGoOnAWrongSocketWobblesThereWithABoingThenGoesHome) {
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;  // every plug, and every socket as the wrong one once
+    WiringBench b;
+    const WireNames &mine = kWireNames[i], &other = kWireNames[j];
+    eng::Object& plug = b.obj(mine.end);
+    const eng::Vec3 home = plug.world_position();
+    const eng::Object& boing = b.obj(game::Drag1::kWrongSocketSound);
+    b.press(b.centre(mine.end));
+    b.move(b.centre(other.target));
+    b.frames(2);
+    b.release();
+    const std::string label = std::string(mine.end) + " on " + other.target;
+    EXPECT_TRUE(b.w.is_playing(boing)) << label;
+    EXPECT_TRUE(b.drawn(other.target).contains(plug.world_position().x, plug.world_position().y)) << label << ": it stays a moment";
+    b.frames(3);
+    EXPECT_NE(plug.rotation, 0) << label << ": and wobbles";
+    b.wait(game::kWobbleTime + game::Drag1::kBackTime + 0.1);
+    EXPECT_NEAR(plug.world_position().x, home.x, 1e-3) << label << ": then goes home";
+    EXPECT_NEAR(plug.world_position().y, home.y, 1e-3) << label;
+    EXPECT_EQ(plug.rotation, 0) << label;
+    EXPECT_FALSE(b.gm().*(mine.done) || b.gm().*(other.done)) << label;
+    EXPECT_EQ(b.obj(game::Drag1::kWires[i].cable).alpha(), 0) << label << ": the cable is put away with it";
+    // And it can be carried to its own socket after that.
+    b.drag(b.centre(mine.end), b.centre(mine.target));
+    EXPECT_TRUE(b.gm().*(mine.done)) << label;
+  }
+  WiringBench b;
+  b.drag(b.centre("Rect1"), {0, -2.2f});
+  EXPECT_FALSE(b.w.is_playing(b.obj(game::Drag1::kWrongSocketSound))) << "off every socket: no boing";
+}
+
 
 }  // namespace

@@ -4,6 +4,18 @@ namespace game {
 
 using eng::Ease;
 
+eng::Sequence wobble(eng::Object& o, float degrees) {
+  const eng::ObjRef alive(o);
+  const float swings[] = {degrees, -degrees, degrees / 2, 0};
+  constexpr double kTimes[] = {0.06, 0.12, 0.1, 0.08};  // kWobbleTime in all
+  for (int k = 0; k < 4; ++k) {
+    if (!alive) co_return;
+    eng::rotate_to(o, swings[k]).time(kTimes[k]).ease(Ease::OutSine);
+    co_await eng::wait(kTimes[k]);
+  }
+  if (alive) o.rotation = 0;
+}
+
 void ScaleBtnEffect::start() {
   scale_to(object(), {.x = 1.1f, .y = 1.1f}).time(0.5).ease(Ease::OutElastic).ping_pong();
 }

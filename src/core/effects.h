@@ -70,6 +70,11 @@ class PlayButtonTween : public eng::Component {
   void start() override;
 };
 
+// A small "no" wobble about z that settles upright, kWobbleTime seconds long: a button whose turn
+// has not come, a plug on the wrong socket, a container that will not take what is held over it.
+eng::Sequence wobble(eng::Object& o, float degrees);
+inline constexpr double kWobbleTime = 0.36;
+
 // Keeps exactly one music object alive for the whole run, so the tune never restarts.
 class BgSoundController : public eng::Component {
  public:

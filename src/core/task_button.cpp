@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "effects.h"
+
 namespace game {
 
 bool TaskButton::open() const {
@@ -35,25 +37,13 @@ void TaskButton::update() {
 void TaskButton::pointer_down() { pressed_while_closed_ = !open(); }
 
 void TaskButton::pointer_up() {
-  if (!std::exchange(pressed_while_closed_, false) || open() || wobbling_) return;
+  if (!std::exchange(pressed_while_closed_, false) || open() || world().time() < wobble_ends_) return;
   const auto box = object().hit_box();
   const eng::Vec2 p = world().pointer_position();
   if (!box || !box->contains(p.x, p.y)) return;  // slid off: no tap
   if (sound_) world().play(*sound_);
-  Component::start(Wobble());
-}
-
-eng::Sequence TaskButton::Wobble() {
-  wobbling_ = true;
-  eng::Object& o = object();
-  constexpr float kSwings[] = {kWobble, -kWobble, kWobble / 2, 0};
-  constexpr double kTimes[] = {0.06, 0.12, 0.1, 0.08};
-  for (int k = 0; k < 4; ++k) {
-    eng::rotate_to(o, kSwings[k]).time(kTimes[k]).ease(eng::Ease::OutSine);
-    co_await eng::wait(kTimes[k]);
-  }
-  o.rotation = 0;
-  wobbling_ = false;
+  wobble_ends_ = world().time() + kWobbleTime;
+  Component::start(wobble(object(), kWobble));
 }
 
 }  // namespace game

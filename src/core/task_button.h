@@ -23,13 +23,12 @@ class TaskButton : public eng::Component {
   bool open() const;
 
  private:
-  eng::Sequence Wobble();
   void set_brightness(float b);
   float brightness() const;
 
   eng::ObjRef sound_;
   bool pressed_while_closed_ = false;
-  bool wobbling_ = false;
+  double wobble_ends_ = -1;  // game time: a tap meanwhile does not start another
   double last_update_ = -1;
 };
 

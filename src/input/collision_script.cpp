@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "core/effects.h"
 #include "core/game_manager.h"
 #include "core/task_tools.h"
+#include "interior_tools.h"
 
 namespace game {
 
@@ -66,8 +68,8 @@ void CollisionScript::contact_begin(eng::Object& other) {
   }
   // Only the cloth wipes: a fruit or a can carried across a stain leaves it alone.
   if (is_stain(n) && object().name == kCloth) wipe(n);
-  if (n == "Basket") put_away(true);
-  if (n == "Daba") put_away(false);
+  if (n == "Basket") put_away(other, true);
+  if (n == "Daba") put_away(other, false);
 }
 
 // Each touch fades the stain a little; a stain gone is hidden and counted once.
@@ -110,7 +112,7 @@ void CollisionScript::puff_at(const char* emitter, eng::Vec3 at) {
 
 // Only the item last picked up can be put away, and only into its own container. An item that
 // is already put away is not found any more and is not counted a second time.
-void CollisionScript::put_away(bool basket) {
+void CollisionScript::put_away(eng::Object& container, bool basket) {
   GameManager& gm = GameManager::Instance();
   auto take = [&](const Stored& s) {
     if (gm.objectpick != s.number) return;
@@ -126,8 +128,17 @@ void CollisionScript::put_away(bool basket) {
     for (const Stored& s : kBasket) take(s);
   else
     for (const Stored& s : kDaba) take(s);
+  if (!stored_now_ && DDDDrag::item_number(object().name) == gm.objectpick) refuse(container);
   Gotomainscript();
   stored_now_ = false;
+}
+
+// The item in the hand does not belong here: the container shakes its head with a soft "uh-uh".
+void CollisionScript::refuse(eng::Object& container) {
+  if (world().time() < refusing_until_) return;  // still shaking from a moment ago
+  refusing_until_ = world().time() + kWobbleTime;
+  if (eng::Object* nope = world().find(kRefuseSound)) world().play(*nope);
+  Component::start(wobble(container, kRefuseWobble));
 }
 
 void CollisionScript::remove() {

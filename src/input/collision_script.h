@@ -35,13 +35,17 @@ class CollisionScript : public eng::Component {
   static constexpr const char* kBoardSparkle = "BoardSparkle";
   static constexpr const char* kBoardSound = "BoardSound";
   static constexpr int kStains = 8, kItems = 13;
+  // What a container does when the item in the hand is not its own.
+  static constexpr const char* kRefuseSound = "RefuseSound";
+  static constexpr float kRefuseWobble = 7;  // degrees either way
 
  private:
   eng::Sequence DuzzStop();
   void wipe(const std::string& stain);
   void show_wipe(const eng::Object& stain);
   void board(eng::Object& child);
-  void put_away(bool basket);
+  void put_away(eng::Object& container, bool basket);
+  void refuse(eng::Object& container);
   void call_inner(const char* routine);
   void inner_dragdestroy(eng::Object& item);
   static bool is_stain(const std::string& name);
@@ -51,6 +55,7 @@ class CollisionScript : public eng::Component {
   eng::ObjRef Sound;  // "DropSound"
   // Set while a container contact is being handled: did it put an item away?
   bool stored_now_ = false;
+  double refusing_until_ = -1;  // game time: the container is still shaking
 };
 
 }  // namespace game

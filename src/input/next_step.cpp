@@ -1,5 +1,6 @@
 #include "next_step.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/effects.h"
@@ -70,7 +71,12 @@ NextStep carry(const eng::World& w, eng::Object& o, const CarryGoal& goal) {
     case CarryGoal::Test::Position: s.kind = NextStep::Kind::Carry; break;
     case CarryGoal::Test::Contact:
       s.kind = goal.rub ? NextStep::Kind::Rub : NextStep::Kind::Carry;
-      if (!goal.rub) s.path.push_back({to.x, to.y + kAboveContainer});
+      if (!goal.rub) {
+        // Up (from the floor), across high enough, and down into the opening.
+        const float high = std::max(s.press.y, to.y + kAboveContainer);
+        if (high > s.press.y) s.path.push_back({s.press.x, high});
+        s.path.push_back({to.x, high});
+      }
       break;
     case CarryGoal::Test::Pointer: {
       s.kind = NextStep::Kind::Connect;

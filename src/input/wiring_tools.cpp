@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "core/effects.h"
+
 namespace game {
 
 const Drag1::Wire Drag1::kWires[4] = {
@@ -33,13 +35,13 @@ bool Drag1::connected() const {
   return w && GameManager::Instance().*(w->done);
 }
 
-// The cable runs straight from where the fixed piece ends (the end's press position) to the back
-// of the end, under the end's drawing.
-void Drag1::stretch_cable(const Wire& w) {
+// The cable runs straight from where the fixed piece ends (`from`, the end's press position) to
+// the back of the end, under the end's drawing.
+void Drag1::stretch_cable(const Wire& w, eng::Vec2 from) {
   eng::Object* cable = find(w.cable);
   if (!cable) return;
   const eng::Vec3 end = object().world_position();
-  const float ax = setPosOnUP.x + kPieceEnd, ay = setPosOnUP.y;
+  const float ax = from.x + kPieceEnd, ay = from.y;
   const float bx = end.x + kPlugBack, by = end.y;
   const float dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
   if (length < 0.05f) return hide_cable(w);
@@ -58,8 +60,20 @@ void Drag1::seat_in_socket(const Wire& w) {
   object().set_world_position({at.x, at.y, object().world_position().z});
 }
 
+// Another wire's socket under the finger or under the plug's middle.
+const Drag1::Wire* Drag1::wrong_socket_under_finger() const {
+  const Wire* mine = wire_of_this_end();
+  if (!mine) return nullptr;
+  const eng::Vec3 finger = pointer_world(), plug = object().world_position();
+  for (const Wire& w : kWires)
+    if (&w != mine && (pointer_inside(w.target, finger) || pointer_inside(w.target, plug))) return &w;
+  return nullptr;
+}
+
+// A connected end is let go in its socket, one on a wrong socket stays there a moment.
 eng::Vec3 Drag1::release_position() const {
-  if (connected()) return {object().world_position().x, object().world_position().y, 0};
+  if (connected() || (in_wiring_scene() && wrong_socket_under_finger()))
+    return {object().world_position().x, object().world_position().y, 0};
   return ToolDrag::release_position();
 }
 
@@ -117,7 +131,7 @@ void Drag1::on_drag(eng::Vec3 p, eng::Vec3) {
   const int index = static_cast<int>(w - kWires);
   if (index == 0 && !in_wiring_scene()) return;
   GameManager& gm = GameManager::Instance();
-  if (gm.*(w->picked) && !(gm.*(w->done))) stretch_cable(*w);
+  if (gm.*(w->picked) && !(gm.*(w->done))) stretch_cable(*w, setPosOnUP);
   if (pointer_inside(w->target, p) && !(gm.*(w->done)) && gm.*(w->picked)) connect(index);
 }
 
@@ -129,7 +143,30 @@ void Drag1::on_release() {
   }
   stop_sound();
   for (const Wire& w : kWires) set_alpha(w.hint, 0);
-  if (const Wire* w = wire_of_this_end()) hide_cable(*w);
+  const Wire* w = wire_of_this_end();
+  if (w && !connected() && wrong_socket_under_finger()) {
+    // Not this one: a wobble and a soft boing on the wrong socket, then home with the cable.
+    if (eng::Object* boing = find(kWrongSocketSound)) world().play(*boing);
+    Component::start(GoHome(setPosOnUP));
+    return;
+  }
+  if (w) hide_cable(*w);
+}
+
+eng::Sequence Drag1::GoHome(eng::Vec2 home) {
+  refusing_ = true;
+  eng::Object& plug = object();
+  Component::start(wobble(plug, kRefuseWobble));
+  co_await eng::wait(kWobbleTime);
+  move_to(plug, {.x = home.x, .y = home.y, .z = 0}).time(kBackTime).ease(eng::Ease::OutSine);
+  const Wire* w = wire_of_this_end();
+  const bool has_cable = w && GameManager::Instance().*(w->picked);
+  while (world().on_the_move(plug)) {
+    if (has_cable) stretch_cable(*w, home);
+    co_await eng::wait(0);
+  }
+  if (w) hide_cable(*w);
+  refusing_ = false;
 }
 
 void Drag1::connect(int index) {

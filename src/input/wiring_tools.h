@@ -31,6 +31,10 @@ class Drag1 : public ToolDrag<Drag1> {
   };
   static const Wire kWires[4];  // red, yellow, blue, green
   static constexpr const char* kSound = "wiressound";
+  // A plug let go on another wire's socket wobbles there with this sound before it goes back.
+  static constexpr const char* kWrongSocketSound = "WrongSocketSound";
+  static constexpr float kRefuseWobble = 12;  // degrees either way
+  static constexpr double kBackTime = 0.3;    // seconds home after the wobble
   static constexpr const char* kFrame = "Frame1";  // the board: takes presses, never moves
   static constexpr int kWiringScene = 8;
   // Where a cable leaves the fixed piece and enters the loose end, from the end's centre.
@@ -48,6 +52,10 @@ class Drag1 : public ToolDrag<Drag1> {
   void on_release() override;
 
  public:
+  // While a refused plug wobbles and goes home it cannot be taken.
+  void pointer_down() override {
+    if (!refusing_) ToolDrag::pointer_down();
+  }
   // A loose end goes to its own socket; a mended one and the board go nowhere.
   std::optional<CarryGoal> goal() const override;
 
@@ -55,7 +63,9 @@ class Drag1 : public ToolDrag<Drag1> {
   bool in_wiring_scene() const { return world().scene_index() == kWiringScene; }
   const Wire* wire_of_this_end() const;
   bool connected() const;
-  void stretch_cable(const Wire& w);
+  void stretch_cable(const Wire& w, eng::Vec2 from);
+  const Wire* wrong_socket_under_finger() const;
+  eng::Sequence GoHome(eng::Vec2 home);
   void hide_cable(const Wire& w);
   void seat_in_socket(const Wire& w);
   bool pointer_inside(const char* name, eng::Vec3 p) const;
@@ -70,6 +80,8 @@ class Drag1 : public ToolDrag<Drag1> {
   void connect_yellow(const Wire& w);
   void connect_blue(const Wire& w);
   void connect_green(const Wire& w);
+
+  bool refusing_ = false;
 };
 
 }  // namespace game

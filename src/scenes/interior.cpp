@@ -2,6 +2,7 @@
 #include "interior.h"
 
 #include "ad_calls.h"
+#include "input/collision_script.h"
 
 namespace game {
 
@@ -55,6 +56,7 @@ void Inner::describe(eng::Fields& f) {
   f.needs("Rect", Need::Sprite);
   f.needs("Basket");
   f.needs("DropSound", Need::Sound);
+  f.needs(CollisionScript::kRefuseSound, Need::Sound);  // an item held over the wrong container
   f.needs("WipeSparkle", Need::Particles);  // shown and heard at every wipe of a stain
   f.needs("WipeSound", Need::Sound);
   for (const char* stain : {"Color1", "Color2", "Color3", "Color4", "Color5", "Color6", "Color7", "Color8"})

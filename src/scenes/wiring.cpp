@@ -18,6 +18,7 @@ void WireScene::describe(eng::Fields& f) {
     for (const char* part : {w.hint, w.piece1, w.piece2, w.whole}) f.needs(part, Need::Sprite);
   }
   f.needs(Drag1::kSound, Need::Sound);
+  f.needs(Drag1::kWrongSocketSound, Need::Sound);
   f.needs(Drag1::kFrame);
   f.needs("TaskSound", Need::Sound);
   f.needs("goodJob", Need::Sound);
