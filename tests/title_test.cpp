@@ -95,21 +95,31 @@ TEST(TitleIntro, TitlePulsesCountOnceAndBringTheSmallBusOnce) {
   }
 }
 
-TEST(TitleIntro, PlayButtonWaitsUntilItHasGrownIn) {
-  Play p(0);
+// Untouched, the play button takes no press until it has grown in; a tap before that is taken
+// as "I want to play": it brings the intro to its end, with the play button there at once.
+TEST(TitleIntro, PlayButtonWaitsUntilItHasGrownInOrATapBringsItThere) {
   // A finger lands near the middle, never exactly on it.
   const eng::Vec2 near_middle{0.1f, -0.05f};
+  {
+    Play p(0);
+    p.until(22.8);
+    const eng::Vec3 at = p.object("PlayButton").world_position();
+    EXPECT_EQ(p.world().hit_test({at.x + near_middle.x, at.y + near_middle.y}), nullptr) << "not pressable while growing";
+    p.until(22.95);
+    EXPECT_EQ(p.object("PlayButton").get<game::ScaleBtnEffect>() != nullptr, true) << "pulses once grown in";
+    EXPECT_FLOAT_EQ(p.object("PlayButton").hit_area->w, 1);
+    EXPECT_FLOAT_EQ(p.object("PlayButton").hit_area->h, 1);
+    p.tap("PlayButton", near_middle);
+    EXPECT_EQ(Heard::times(p.heard.calls, "StartGame").size(), 1u) << "pressable once grown in";
+  }
+  Play p(0);
   p.until(22.0);
   p.tap("PlayButton", near_middle);
-  p.until(22.8);
-  p.tap("PlayButton", near_middle);
-  p.until(22.95);
-  EXPECT_TRUE(Heard::times(p.heard.calls, "StartGame").empty()) << "not pressable while growing";
-  EXPECT_EQ(p.object("PlayButton").get<game::ScaleBtnEffect>() != nullptr, true) << "pulses once grown in";
+  EXPECT_TRUE(Heard::times(p.heard.calls, "StartGame").empty()) << "that tap only cut the intro short";
+  EXPECT_NE(p.object("PlayButton").get<game::ScaleBtnEffect>(), nullptr);
   EXPECT_FLOAT_EQ(p.object("PlayButton").hit_area->w, 1);
-  EXPECT_FLOAT_EQ(p.object("PlayButton").hit_area->h, 1);
   p.tap("PlayButton", near_middle);
-  EXPECT_EQ(Heard::times(p.heard.calls, "StartGame").size(), 1u) << "pressable once grown in";
+  EXPECT_EQ(Heard::times(p.heard.calls, "StartGame").size(), 1u) << "the next one plays";
 }
 
 TEST(TitleIntro, DoublePressOfPlayLoadsSelectionOnceAfterTheFirstWait) {

@@ -209,7 +209,7 @@ TEST(WiringDrag, APlugLetGoOnAWrongSocketWobblesThereWithABoingThenGoesHome) {
     EXPECT_TRUE(b.drawn(other.target).contains(plug.world_position().x, plug.world_position().y)) << label << ": it stays a moment";
     b.frames(3);
     EXPECT_NE(plug.rotation, 0) << label << ": and wobbles";
-    b.wait(game::kWobbleTime + game::Drag1::kBackTime + 0.1);
+    b.wait(game::Wobble::kTime + game::Drag1::kBackTime + 0.1);
     EXPECT_NEAR(plug.world_position().x, home.x, 1e-3) << label << ": then goes home";
     EXPECT_NEAR(plug.world_position().y, home.y, 1e-3) << label;
     EXPECT_EQ(plug.rotation, 0) << label;

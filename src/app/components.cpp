@@ -9,6 +9,7 @@
 #include "core/scene_table.h"
 #include "core/task_button.h"
 #include "core/touch_answer.h"
+#include "input/idle_hint.h"
 #include "scenes/wash.h"
 
 namespace app {
@@ -40,6 +41,9 @@ void register_components(eng::Registry& r) {
   r.add<game::BlinkEffect>();
   r.add<game::Rotation>();
   r.add<game::PlayButtonTween>();
+  r.add<game::HurryOnTap>();
+  r.add<game::DragHintEffect>();
+  r.add<game::PointingHand>();
   r.add<game::BgSoundController>();
   r.add<game::EmitWhileSounding>();
   r.add<game::TaskButton>();
@@ -48,6 +52,7 @@ void register_components(eng::Registry& r) {
   r.add<game::FaceWhileSounding>();
   r.add<game::Praise>();
   r.add<game::TouchAnswer>();
+  r.add<game::IdleHint>();
   r.add<game::Wash>();
   game::ads::register_ad_components(r);
   register_title_components(r);

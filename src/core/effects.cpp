@@ -1,19 +1,30 @@
 #include "effects.h"
 
+#include <algorithm>
+
 namespace game {
 
 using eng::Ease;
 
-eng::Sequence wobble(eng::Object& o, float degrees) {
-  const eng::ObjRef alive(o);
-  const float swings[] = {degrees, -degrees, degrees / 2, 0};
-  constexpr double kTimes[] = {0.06, 0.12, 0.1, 0.08};  // kWobbleTime in all
+void Wobble::start() { Component::start(Swing()); }
+
+eng::Sequence Wobble::Swing() {
+  eng::Object& o = object();
+  const float swings[] = {degrees_, -degrees_, degrees_ / 2, 0};
+  constexpr double kTimes[] = {0.06, 0.12, 0.1, 0.08};  // kTime in all
   for (int k = 0; k < 4; ++k) {
-    if (!alive) co_return;
-    eng::rotate_to(o, swings[k]).time(kTimes[k]).ease(Ease::OutSine);
+    rotate_to(o, swings[k]).time(kTimes[k]).ease(Ease::OutSine);
     co_await eng::wait(kTimes[k]);
   }
-  if (alive) o.rotation = 0;
+  o.rotation = 0;
+  o.remove(*this);
+}
+
+void HurryOnTap::start() {
+  world().watch_presses(*this, [this](const eng::PressLanded&) {
+    if (world().modal_root()) return;  // that tap was for the card on top
+    world().set_pace(std::min<double>(Most, world().pace() + Step));
+  });
 }
 
 void ScaleBtnEffect::start() {
@@ -30,6 +41,19 @@ void LeftArrowEffect::start() {
 void DownArrowEffect::start() {
   const eng::Vec3 p = object().world_position();
   move_to(object(), {.x = p.x, .y = p.y - 0.2f, .z = 0}).time(0.5).ease(Ease::OutSine).ping_pong();
+}
+
+void DragHintEffect::start() { Component::start(Again()); }
+
+eng::Sequence DragHintEffect::Again() {
+  eng::Object& o = object();
+  const eng::Vec3 from = o.world_position();
+  for (;;) {
+    move_to(o, {.x = ToX, .y = ToY}).time(Time).ease(Ease::OutSine);
+    co_await eng::wait(Time + Rest);
+    o.set_world_position(from);
+    co_await eng::wait(0.25);
+  }
 }
 
 void ButtonEffect::start() {

@@ -31,6 +31,33 @@ class DownArrowEffect : public eng::Component {
   void start() override;
 };
 
+// A hand that shows a drag: from where it stands to (ToX, ToY) in `Time` seconds, a rest, and from
+// the start again, for ever.
+class DragHintEffect : public eng::Component {
+ public:
+  const char* type_name() const override { return "DragHintEffect"; }
+  void describe(eng::Fields& f) override {
+    f.number("ToX", ToX);
+    f.number("ToY", ToY);
+    f.number("Time", Time);
+    f.number("Rest", Rest);
+  }
+  void start() override;
+  float ToX = 0, ToY = 0, Time = 1.2f, Rest = 0.7f;
+
+ private:
+  eng::Sequence Again();
+};
+
+// Marks a scene's own pointing hand (its sprite's pivot is the fingertip). While one shows, the
+// idle hint leaves the child to it rather than bring a second hand.
+class PointingHand : public eng::Component {
+ public:
+  const char* type_name() const override { return "PointingHand"; }
+  // Showing now: active and drawn.
+  bool showing() const { return object().active() && object().alpha() > 0.5f; }
+};
+
 // Rocks its object between +5 and -5 degrees.
 class ButtonEffect : public eng::Component {
  public:
@@ -70,10 +97,33 @@ class PlayButtonTween : public eng::Component {
   void start() override;
 };
 
-// A small "no" wobble about z that settles upright, kWobbleTime seconds long: a button whose turn
-// has not come, a plug on the wrong socket, a container that will not take what is held over it.
-eng::Sequence wobble(eng::Object& o, float degrees);
-inline constexpr double kWobbleTime = 0.36;
+// In a film, every tap runs the scene faster, up to `Most` times its pace, to its end: a child
+// who has seen enough need not sit through it. Untouched, the film keeps its timing exactly.
+class HurryOnTap : public eng::Component {
+ public:
+  const char* type_name() const override { return "HurryOnTap"; }
+  void describe(eng::Fields& f) override {
+    f.number("Step", Step);
+    f.number("Most", Most);
+  }
+  void start() override;
+  float Step = 1, Most = 3;
+};
+
+// A small "no" wobble about z that settles upright and takes itself off, kTime seconds after it
+// starts: a button whose turn has not come, a plug on the wrong socket, a container that will not
+// take what is held over it. Code adds it: `button.add<Wobble>(9)`.
+class Wobble : public eng::Component {
+ public:
+  explicit Wobble(float degrees) : degrees_(degrees) {}
+  const char* type_name() const override { return "Wobble"; }
+  void start() override;
+  static constexpr double kTime = 0.36;
+
+ private:
+  eng::Sequence Swing();
+  float degrees_;
+};
 
 // Keeps exactly one music object alive for the whole run, so the tune never restarts.
 class BgSoundController : public eng::Component {

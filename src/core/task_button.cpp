@@ -37,13 +37,12 @@ void TaskButton::update() {
 void TaskButton::pointer_down() { pressed_while_closed_ = !open(); }
 
 void TaskButton::pointer_up() {
-  if (!std::exchange(pressed_while_closed_, false) || open() || world().time() < wobble_ends_) return;
+  if (!std::exchange(pressed_while_closed_, false) || open() || object().get<Wobble>()) return;
   const auto box = object().hit_box();
   const eng::Vec2 p = world().pointer_position();
   if (!box || !box->contains(p.x, p.y)) return;  // slid off: no tap
   if (sound_) world().play(*sound_);
-  wobble_ends_ = world().time() + kWobbleTime;
-  Component::start(wobble(object(), kWobble));
+  object().add<Wobble>(kWobble);
 }
 
 }  // namespace game

@@ -28,7 +28,6 @@ class TaskButton : public eng::Component {
 
   eng::ObjRef sound_;
   bool pressed_while_closed_ = false;
-  double wobble_ends_ = -1;  // game time: a tap meanwhile does not start another
   double last_update_ = -1;
 };
 

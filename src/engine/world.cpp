@@ -132,7 +132,7 @@ void World::add_tween(Object& o, TweenSpec params) {
   t->alive = o.weak_from_this();
   t->object = &o;
   t->params = std::move(params);
-  t->created_at = time_;
+  t->created_at = clock_;
   if (t->params.delay <= 0) t->begin(o, *this);
   tweens_.push_back(std::move(t));
 }
@@ -144,13 +144,13 @@ void World::stop_tweens(Object& o) {
 
 void World::pause_tweens(Object& o) {
   for (auto& t : tweens_)
-    if (t->object == &o && !t->dead && t->paused_at < 0) t->paused_at = time_;
+    if (t->object == &o && !t->dead && t->paused_at < 0) t->paused_at = clock_;
 }
 
 void World::resume_tweens(Object& o) {
   for (auto& t : tweens_)
     if (t->object == &o && !t->dead && t->paused_at >= 0) {
-      t->created_at += time_ - t->paused_at;
+      t->created_at += clock_ - t->paused_at;
       t->paused_at = -1;
     }
 }
@@ -183,7 +183,7 @@ void World::advance_tween(Tween& t) {
     return;
   }
   Object& o = *t.object;
-  const double local = time_ - t.created_at - t.params.delay;
+  const double local = clock_ - t.created_at - t.params.delay;
   if (local + kTimeSlack < 0) return;
   if (!t.started) t.begin(o, *this);
   const double d = t.duration;
@@ -316,8 +316,10 @@ bool World::deliverable(const Component& c) const {
 // ---------------------------------------------------------------- frame
 
 void World::step(double dt) {
-  dt_ = dt;
+  // The scene's motions follow its own clock, which a film may run faster than game time.
+  dt_ = dt * pace_;
   time_ += dt;
+  clock_ += dt_;
   ++frame_;
   run_starts();
   run_contacts();
@@ -517,7 +519,7 @@ void World::run_sequences() {
     RunningSequence& r = sequences_[i];
     if (r.alive.expired() || r.object->destroying() || r.seq.done()) continue;
     auto& p = r.seq.promise();
-    if (!p.waiting || frame_ < p.not_before_frame || time_ + kTimeSlack < p.resume_at) continue;
+    if (!p.waiting || frame_ < p.not_before_frame || clock_ + kTimeSlack < p.resume_at) continue;
     p.waiting = false;
     // Resuming may start further sequences, which reallocates the list: hold the handle only.
     Sequence::handle_type h = Sequence::handle_type::from_promise(p);
@@ -537,7 +539,7 @@ void World::run_sequences() {
   });
   for (size_t i = 0; i < repeating_.size(); ++i) {
     if (repeating_[i].alive.expired() || repeating_[i].owner->removed_) continue;
-    if (time_ + kTimeSlack < repeating_[i].next) continue;
+    if (clock_ + kTimeSlack < repeating_[i].next) continue;
     repeating_[i].next += repeating_[i].interval;
     auto fn = repeating_[i].fn;  // the call may add repeating calls
     fn();
@@ -557,12 +559,12 @@ void World::start_sequence(Component& owner, Sequence seq) {
 void World::schedule_wait(Sequence::promise_type& p) const {
   if (!p.wait_pending) return;
   p.wait_pending = false;
-  p.resume_at = time_ + p.wait_for;
+  p.resume_at = clock_ + p.wait_for;
   p.not_before_frame = frame_ + 1;
 }
 
 void World::repeat(Component& owner, double first_delay, double interval, std::function<void()> fn) {
-  repeating_.push_back({&owner, owner.object_->weak_from_this(), time_ + first_delay, interval, std::move(fn)});
+  repeating_.push_back({&owner, owner.object_->weak_from_this(), clock_ + first_delay, interval, std::move(fn)});
 }
 
 // A component about to be deleted takes its sequences and repeating calls with it, since they
@@ -632,6 +634,7 @@ void World::unload_scene() {
 
 void World::load_now(int index) {
   unload_scene();
+  pace_ = 1;
   const unsigned long long first_new = next_id_;
   scene_index_ = index;
   if (builder_) {

@@ -96,6 +96,11 @@ class World {
   // --- frame
   void step(double dt);
   double time() const { return time_; }
+  // How fast the scene runs against game time: tweens, timed sequences, repeating calls, frame
+  // animations and particles go `pace` times as fast (a film a child taps to hurry). Game time,
+  // the trace's clock and the sounds keep theirs. Every scene load sets it back to 1.
+  double pace() const { return pace_; }
+  void set_pace(double pace) { pace_ = pace; }
   unsigned long long frame() const { return frame_; }
 
   // --- scenes
@@ -258,7 +263,9 @@ class World {
 
   unsigned long long next_id_ = 1;
   double time_ = 0;
-  double dt_ = 0;
+  double clock_ = 0;  // the scene's clock: time_ at its pace
+  double pace_ = 1;
+  double dt_ = 0;     // this frame's step of the scene's clock
   unsigned long long frame_ = 0;
   int scene_index_ = -1;
   int pending_load_ = -1;

@@ -135,10 +135,9 @@ void CollisionScript::put_away(eng::Object& container, bool basket) {
 
 // The item in the hand does not belong here: the container shakes its head with a soft "uh-uh".
 void CollisionScript::refuse(eng::Object& container) {
-  if (world().time() < refusing_until_) return;  // still shaking from a moment ago
-  refusing_until_ = world().time() + kWobbleTime;
+  if (container.get<Wobble>()) return;  // still shaking from a moment ago
   if (eng::Object* nope = world().find(kRefuseSound)) world().play(*nope);
-  Component::start(wobble(container, kRefuseWobble));
+  container.add<Wobble>(kRefuseWobble);
 }
 
 void CollisionScript::remove() {

@@ -55,7 +55,6 @@ class CollisionScript : public eng::Component {
   eng::ObjRef Sound;  // "DropSound"
   // Set while a container contact is being handled: did it put an item away?
   bool stored_now_ = false;
-  double refusing_until_ = -1;  // game time: the container is still shaking
 };
 
 }  // namespace game

@@ -156,8 +156,8 @@ void Drag1::on_release() {
 eng::Sequence Drag1::GoHome(eng::Vec2 home) {
   refusing_ = true;
   eng::Object& plug = object();
-  Component::start(wobble(plug, kRefuseWobble));
-  co_await eng::wait(kWobbleTime);
+  plug.add<Wobble>(kRefuseWobble);
+  co_await eng::wait(Wobble::kTime);
   move_to(plug, {.x = home.x, .y = home.y, .z = 0}).time(kBackTime).ease(eng::Ease::OutSine);
   const Wire* w = wire_of_this_end();
   const bool has_cable = w && GameManager::Instance().*(w->picked);

@@ -5,6 +5,7 @@
 #include "core/effects.h"
 #include "core/parental_gate.h"
 #include "core/task_button.h"
+#include "input/idle_hint.h"
 
 namespace game {
 
@@ -136,6 +137,9 @@ void MainMenu::created() {
 void MainMenu::start() {
   RequestBannerAd();
   show_switches();
+  world().watch_presses(*this, [this](const eng::PressLanded&) {
+    if (!introOver && !world().modal_root()) skip_intro();
+  });
   // Without links the store buttons never come; the intro still runs its course.
   if (Links == "off") hide(*likebutton);
 }
@@ -260,6 +264,7 @@ void MainMenu::crack1() {
 }
 
 void MainMenu::FrontBoyCome() {
+  cleanerGoing = true;
   move_along(*Cleaner, "CleanerPath").time(9).ease(Ease::Linear).ping_pong();
   burst(*bubbleParticals);
   move_to(*ToolGirl, {.y = -1.8f}).delay(0.4).then("PipeCome");
@@ -284,6 +289,7 @@ void MainMenu::Stopbttnfun() { move_to(*StopBttn, {.x = 3.84f}).delay(0.3).then(
 void MainMenu::Playbttnfun() { scale_to(*playbutton, {.x = 1, .y = 1}).delay(0.3).then("Moregamelikebutton"); }
 
 void MainMenu::Moregamelikebutton() {
+  introOver = true;
   eng::Area touch = playbutton->hit_area.value_or(eng::Area{});
   touch.w = touch.h = 1;
   playbutton->hit_area = touch;
@@ -291,27 +297,74 @@ void MainMenu::Moregamelikebutton() {
   scale_to(*likebutton, {.x = 1, .y = 1}).delay(0.3);
 }
 
+// ---------------------------------------------------------------- the intro cut short
+
+// Everything where the intro leaves it, with the loops that go on after it running: the title
+// parts pulse, the cleaner washes, the dirt comes and goes, the play button pulses. What is on
+// its way is stopped first, so no completion of the chain comes after.
+void MainMenu::skip_intro() {
+  skipped = true;
+  smallBusSent = true;  // the pulse loops must not send the small bus again
+  for (eng::ObjRef* o : {&UpperBanner, &Schooltext, &Bustext, &SmallBus, &Repairtext, &SmallBoy, &CleanBus, &ToolGirl,
+                         &Pipe, &BusCome, &Pausebttn, &StopBttn, &playbutton, &likebutton})
+    world().stop_tweens(**o);
+  UpperBanner->position.y = 1.96f;
+  for (eng::ObjRef* part : {&Schooltext, &Bustext, &CleanBus, &playbutton, &likebutton}) (*part)->scale = {1, 1, (*part)->scale.z};
+  SmallBus->position.x = 0.27f, SmallBus->position.y = 1.15f;
+  Repairtext->position.x = 0.3f;
+  SmallBoy->position.x = -4.3f;
+  for (eng::ObjRef* crack : {&Crack1, &Crack2, &Crack3, &Crack4}) (*crack)->set_alpha(1);
+  ToolGirl->position.y = -1.8f;
+  ToolGirl->play_animation();
+  Pipe->position.x = -0.59f;
+  BusCome->position.x = 2.8f, BusCome->position.y = -1.6f;
+  Pausebttn->position.x = 4.42f;
+  StopBttn->position.x = 3.84f;
+  if (!cleanerGoing) {
+    DirtyBus->set_alpha(1);
+    FrontBoyCome();
+    world().stop_tweens(*ToolGirl);  // FrontBoyCome sends the girl again; she is there already
+  }
+  start_dirt_cycle();
+  animationStart();
+  animationStart2();
+  Moregamelikebutton();
+  world().stop_tweens(*likebutton);  // it grew in above
+  // The child who tapped is shown at once where to tap next.
+  if (eng::Object* hint = world().find(IdleHint::kName))
+    if (auto* h = hint->get<IdleHint>()) h->show_soon();
+}
+
 // ---------------------------------------------------------------- timed sequences
 
+// A skipped intro plays none of the sounds still on their way.
 eng::Sequence MainMenu::thingsComeSound() {
   co_await eng::wait(1);
-  play(*ThingComeSound);
+  if (!skipped) play(*ThingComeSound);
 }
 
 eng::Sequence MainMenu::OpenComeSound() {
   co_await eng::wait(0.2);
-  play(*OpenSound);
+  if (!skipped) play(*OpenSound);
 }
 
 eng::Sequence MainMenu::Mirr() {
   co_await eng::wait(0.2);
   for (eng::ObjRef* crack : {&Crack1, &Crack2, &Crack3, &Crack4}) {
+    if (skipped) co_return;
     (*crack)->set_alpha(1);
     co_await eng::wait(1);
   }
+  if (skipped) co_return;
   DirtyBus->set_alpha(1);
   co_await eng::wait(2);
+  if (skipped) co_return;
   world().call(object(), "FrontBoyCome");
+  start_dirt_cycle();
+}
+
+void MainMenu::start_dirt_cycle() {
+  if (std::exchange(dirtCycling, true)) return;
   Component::start(BusDirt());
 }
 

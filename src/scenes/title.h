@@ -58,6 +58,8 @@ class MainMenu : public SceneController {
   void Moregamelikebutton();
 
   int counter() const { return a; }
+  // The intro has reached its end: the play button is there and pulses.
+  bool intro_over() const { return introOver; }
 
  private:
   eng::Sequence Wait();
@@ -69,6 +71,9 @@ class MainMenu : public SceneController {
   void show_switches();
   // The grown-ups' buttons look disabled while the gate is shut after a wrong answer.
   void show_gate_shut();
+  // A tap during the intro brings it to its end at once.
+  void skip_intro();
+  void start_dirt_cycle();
 
   eng::ObjRef UpperBanner, Schooltext, Bustext, SmallBus, Repairtext, SmallBoy, CleanBus, Cleaner, DirtyBus,
       ToolGirl, Pipe, PipeParticals, BusCome, BusSound, StopBttn, Pausebttn, ThingComeSound, waterParticals,
@@ -79,6 +84,7 @@ class MainMenu : public SceneController {
   // bus must still come only once.
   bool smallBusSent = false;
   bool lookShut = false;
+  bool introOver = false, skipped = false, cleanerGoing = false, dirtCycling = false;
 
   std::string storeBase, developerId, gameId;
   std::string Links = "on";  // "off": no store buttons
