@@ -146,6 +146,32 @@ TEST(Content, EveryTouchAreaTakesAFingerOnAPhone) {
   }
 }
 
+// Back is for a grown-up who wants it, never a child's slip: plainly smaller than the way on and
+// well away from it, wherever the two stand together (the selection and the panels that come at
+// the end of the hands-on scenes).
+TEST(Content, BackIsSmallerThanNextAndWellAwayFromIt) {
+  for (int scene : {1, 4, 5, 6, 8, 9, 10}) {
+    game::GameManager::ResetForNewRun();
+    app::Options o;
+    o.scene = scene;
+    o.bus = 2;
+    o.headless = true;
+    o.seed = 1;
+    o.ads = false;
+    o.seconds = 1e6;
+    app::Game game(o);
+    game.begin();
+    const eng::Object* back = game.world().find_any("BackButton");
+    const eng::Object* next = game.world().find_any("NextButton");
+    ASSERT_TRUE(back && next) << "scene " << scene;
+    const eng::Box b = *back->drawn_bounds(), n = *next->drawn_bounds();
+    EXPECT_LE(b.width(), 0.8f * n.width()) << "scene " << scene << ": Back is not plainly smaller";
+    const eng::Box bt = *back->hit_box(), nt = *next->hit_box();
+    const float gap = std::max(nt.min_x - bt.max_x, bt.min_x - nt.max_x);
+    EXPECT_GE(gap, 1.15f) << "scene " << scene << ": a finger meant for Next finds Back";
+  }
+}
+
 // A broken drawing, one too big to draw, or one the desktop's rasteriser would draw differently
 // from the browser is refused when the catalogue loads, naming the file and what is wrong: never
 // a sprite that silently does not show, or one that takes minutes to rasterise.

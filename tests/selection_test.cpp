@@ -1,4 +1,5 @@
 // Scene 1, the bus selection, played headless.
+#include "scenes/selection.h"
 #include "title_support.h"
 
 namespace {
@@ -79,6 +80,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Presses{{{"RightArrow", 0.5}, {"LeftArrow", 0}}, 2, 0},
                       Presses{{{"LeftArrow", 0.3}, {"RightArrow", 0.3}, {"RightArrow", 0}}, 1, -8},
                       Presses{{{"RightArrow", 0.5}, {"RightArrow", 0}}, 1, -8}));
+
+// A finger on the buses does what the arrows do: a swipe moves the row with it, a tap on the bus in
+// view brings the next one along, turning at the ends, so taps alone visit every bus.
+struct OnTheBuses {
+  std::vector<float> gestures;  // each a finger's sideways travel on the bus in view; 0 is a tap
+  std::vector<int> buses;       // the bus in view after each
+};
+class BusGestures : public ::testing::TestWithParam<OnTheBuses> {};
+
+TEST_P(BusGestures, MoveTheChoiceAsTheArrowsDo) {
+  const OnTheBuses& c = GetParam();
+  Play p(1);
+  p.until(0.3);
+  for (size_t i = 0; i < c.gestures.size(); ++i) {
+    const eng::Vec2 at{0.3f, -0.4f};  // on the bus in view, clear of the arrows
+    p.world().pointer_press(at);
+    p.frame();
+    for (int f = 1; f <= 10; ++f) {
+      p.world().pointer_move({at.x + c.gestures[i] * static_cast<float>(f) / 10, at.y});
+      p.frame();
+    }
+    p.world().pointer_release();
+    p.frame();
+    EXPECT_EQ(game::GameManager::Instance().selectedcharactor, c.buses[i]) << "after gesture " << i;
+    p.until(p.now() + 2.2);
+    const float rows[] = {game::selectionsecne::kRowForBus1, game::selectionsecne::kRowForBus2,
+                          game::selectionsecne::kRowForBus3};
+    EXPECT_NEAR(p.object("Buses").world_position().x, rows[c.buses[i] - 1], 1e-4) << "after gesture " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SwipesAndTaps, BusGestures,
+                         ::testing::Values(OnTheBuses{{-2}, {1}}, OnTheBuses{{2}, {3}}, OnTheBuses{{-2, -2}, {1, 1}},
+                                           OnTheBuses{{0, 0, 0, 0, 0}, {1, 2, 3, 2, 1}},
+                                           OnTheBuses{{0.3f}, {1}}));  // a little slip is still a tap
 
 TEST(BusSelection, OnlyTheLastSlidesEndStopsTheWheels) {
   Play p(1);

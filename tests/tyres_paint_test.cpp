@@ -174,6 +174,26 @@ INSTANTIATE_TEST_SUITE_P(EachBus, TyreBay, ::testing::Values(1, 2, 3));
 INSTANTIATE_TEST_SUITE_P(EachBus, TyreBayChoice,
                          ::testing::Values(Choice{1, 4, 7, 3}, Choice{2, 9, 1, 6}, Choice{3, 2, 8, 5}));
 
+// The wiper on the wall takes a tap but is not round like the buttons: a ring behind it shows
+// while it is its turn, and only then.
+TEST(TyreBay, TheWipersRingShowsWhileItIsTheWipersTurn) {
+  Play p(10, 1);
+  eng::Object& ring = p.obj("WiperRing");
+  p.run(0.3);
+  EXPECT_EQ(ring.alpha(), 0) << "not yet";
+  p.tap("CleanButtn");
+  p.run(1.1);
+  p.press(p.obj("Cleaner"));
+  p.move_to(p.centre(p.obj("Rect")));
+  p.release();
+  p.run_until_call("WipperbuttnStart");
+  p.run(0.5);
+  EXPECT_EQ(ring.alpha(), 1) << "its turn";
+  p.tap("Wipper");
+  p.run(0.5);
+  EXPECT_EQ(ring.alpha(), 0) << "tapped";
+}
+
 TEST(TyreBay, LeavingWithoutAChoiceDrivesOutInColourTwoAndTyreOne) {
   Play p(10, 2, 4, 6);  // chosen on an earlier pass
   finish_tasks(p);

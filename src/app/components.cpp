@@ -44,6 +44,7 @@ void register_components(eng::Registry& r) {
   r.add<game::HurryOnTap>();
   r.add<game::DragHintEffect>();
   r.add<game::PointingHand>();
+  r.add<game::OfferedRing>();
   r.add<game::BgSoundController>();
   r.add<game::EmitWhileSounding>();
   r.add<game::TaskButton>();

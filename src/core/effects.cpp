@@ -43,7 +43,29 @@ void DownArrowEffect::start() {
   move_to(object(), {.x = p.x, .y = p.y - 0.2f, .z = 0}).time(0.5).ease(Ease::OutSine).ping_pong();
 }
 
-void DragHintEffect::start() { Component::start(Again()); }
+bool OfferedRing::offered() const {
+  const eng::Object* p = object().parent();
+  return p && p->button && p->button->enabled;
+}
+
+void OfferedRing::start() {
+  object().set_alpha(offered() ? 1 : 0);
+  last_ = world().time();
+}
+
+void OfferedRing::update() {
+  const double now = world().time();
+  const float step = static_cast<float>((now - last_) / kFade);
+  last_ = now;
+  const float a = object().alpha();
+  object().set_alpha(offered() ? std::min(1.0f, a + step) : std::max(0.0f, a - step));
+}
+
+void DragHintEffect::start() {
+  const eng::Vec3 p = object().world_position();
+  from_ = {p.x, p.y};
+  Component::start(Again());
+}
 
 eng::Sequence DragHintEffect::Again() {
   eng::Object& o = object();

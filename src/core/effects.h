@@ -44,9 +44,26 @@ class DragHintEffect : public eng::Component {
   }
   void start() override;
   float ToX = 0, ToY = 0, Time = 1.2f, Rest = 0.7f;
+  // Where each drag starts: where the object stood when the effect began.
+  eng::Vec2 from() const { return from_; }
 
  private:
   eng::Sequence Again();
+  eng::Vec2 from_{};
+};
+
+// A ring behind something that takes a tap but does not look like a button (the tyre bay's wiper
+// on the wall): shown while its parent's button is enabled, faded out while it is not.
+class OfferedRing : public eng::Component {
+ public:
+  const char* type_name() const override { return "OfferedRing"; }
+  void start() override;
+  void update() override;
+  static constexpr double kFade = 0.25;  // seconds from hidden to shown
+
+ private:
+  bool offered() const;
+  double last_ = 0;
 };
 
 // Marks a scene's own pointing hand (its sprite's pivot is the fingertip). While one shows, the

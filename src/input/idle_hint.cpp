@@ -75,6 +75,7 @@ void IdleHint::update() {
   step_ = std::move(s);
   if (!step_ || showing_ || now < next_show_ || scene_hand_showing()) return;
   next_show_ = now + Repeat;
+  shown_ = step_;
   Component::start(Show(step_));
 }
 
@@ -178,6 +179,7 @@ eng::Sequence IdleHint::Show(NextStep s) {
     move_to(ghost, {.x = to.x + held.x, .y = to.y + held.y}).time(t).ease(Ease::Linear);
     at = to;
     co_await eng::wait(t);
+    while (still(show) && world().on_the_move(hand)) co_await eng::wait(0);  // to the corner, whole
     if (!still(show)) co_return;
   }
   if (s.kind == NextStep::Kind::Rub)

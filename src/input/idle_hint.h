@@ -29,8 +29,9 @@ class IdleHint : public eng::Component {
   void show_soon();
   // A hint is on show now.
   bool showing() const { return showing_; }
-  // The step it shows, or shows next.
+  // The step it shows next, and the one on show (as it stood when the show began).
   const NextStep& step() const { return step_; }
+  const NextStep& shown() const { return shown_; }
 
   float Delay = 5, Repeat = 8;
 
@@ -53,7 +54,7 @@ class IdleHint : public eng::Component {
   void dress_ghost(const eng::Object& like, eng::Vec2 at);
 
   eng::ObjRef hand_, ring_, glow_, ghost_, sound_;
-  NextStep step_;
+  NextStep step_, shown_;
   double next_show_ = 0;
   double next_look_ = 0;
   double soon_until_ = -1;

@@ -24,6 +24,10 @@ class selectionsecne : public SceneController {
   // Row positions that put bus 1, 2 or 3 in view.
   static constexpr float kRowForBus1 = -8, kRowForBus2 = 0, kRowForBus3 = 8;
 
+  // Which way a tap on the bus in view moves the row: towards bus 1 (the right arrow's way)
+  // until it is there, then back towards bus 3, and so on, so taps visit every bus.
+  bool tapsTowardsBus1 = true;
+
  private:
   void slide(float row_x, int new_bus);
   std::array<eng::ObjRef*, 6> wheels() {
