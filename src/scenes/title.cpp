@@ -6,6 +6,7 @@
 #include "core/parental_gate.h"
 #include "core/task_button.h"
 #include "input/idle_hint.h"
+#include "input/next_step.h"
 
 namespace game {
 
@@ -137,8 +138,10 @@ void MainMenu::created() {
 void MainMenu::start() {
   RequestBannerAd();
   show_switches();
-  world().watch_presses(*this, [this](const eng::PressLanded&) {
-    if (!introOver && !world().modal_root()) skip_intro();
+  // A tap anywhere brings the intro to its end; a grown-up's switch is only a switch.
+  world().watch_presses(*this, [this](const eng::PressLanded& press) {
+    const bool grown_ups = press.hit && press.hit->button && role_of(press.hit->button->routine) == ButtonRole::GrownUps;
+    if (!introOver && !grown_ups && !world().modal_root()) skip_intro();
   });
   // Without links the store buttons never come; the intro still runs its course.
   if (Links == "off") hide(*likebutton);
