@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "app/app.h"
@@ -114,22 +115,29 @@ namespace {
 constexpr float kPhonePointsPerUnit = 390.0f / (2 * eng::kDesignHalfHeight);
 constexpr float kSmallestTouch = 48.0f / kPhonePointsPerUnit;
 
+// A scene with bus 2, started headless without ads and left running.
+std::unique_ptr<app::Game> started(int scene) {
+  game::GameManager::ResetForNewRun();
+  app::Options o;
+  o.scene = scene;
+  o.bus = 2;
+  o.headless = true;
+  o.seed = 1;
+  o.ads = false;
+  o.seconds = 1e6;
+  auto game = std::make_unique<app::Game>(o);
+  game->begin();
+  return game;
+}
+
 }  // namespace
 
 // Everything a child can press is big enough for a small finger on a phone: every button and
 // every object that can be carried, in every scene, as the scene starts.
 TEST(Content, EveryTouchAreaTakesAFingerOnAPhone) {
   for (int scene = 0; scene <= 12; ++scene) {
-    game::GameManager::ResetForNewRun();
-    app::Options o;
-    o.scene = scene;
-    o.bus = 2;
-    o.headless = true;
-    o.seed = 1;
-    o.ads = false;
-    o.seconds = 1e6;
-    app::Game game(o);
-    game.begin();
+    const auto started_game = started(scene);
+    app::Game& game = *started_game;
     // As the scene starts, and once what grows in (the title's buttons) has grown.
     for (double at : {1.0 / 60, 25.0}) {
       while (game.world().time() + 1e-9 < at) game.frame(1.0 / 60);
@@ -151,18 +159,9 @@ TEST(Content, EveryTouchAreaTakesAFingerOnAPhone) {
 // the end of the hands-on scenes).
 TEST(Content, BackIsSmallerThanNextAndWellAwayFromIt) {
   for (int scene : {1, 4, 5, 6, 8, 9, 10}) {
-    game::GameManager::ResetForNewRun();
-    app::Options o;
-    o.scene = scene;
-    o.bus = 2;
-    o.headless = true;
-    o.seed = 1;
-    o.ads = false;
-    o.seconds = 1e6;
-    app::Game game(o);
-    game.begin();
-    const eng::Object* back = game.world().find_any("BackButton");
-    const eng::Object* next = game.world().find_any("NextButton");
+    const auto game = started(scene);
+    const eng::Object* back = game->world().find_any("BackButton");
+    const eng::Object* next = game->world().find_any("NextButton");
     ASSERT_TRUE(back && next) << "scene " << scene;
     const eng::Box b = *back->drawn_bounds(), n = *next->drawn_bounds();
     EXPECT_LE(b.width(), 0.8f * n.width()) << "scene " << scene << ": Back is not plainly smaller";

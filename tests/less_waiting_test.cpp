@@ -123,9 +123,17 @@ TEST(TitleHint, ShowsThePlayButtonOnceItIsThereToAChildWhoWaits) {
   Play p(0);
   const auto* hint = p.object(game::IdleHint::kName).get<game::IdleHint>();
   p.until(22.9 + hint->Delay - 0.3);
-  EXPECT_FALSE(hint->showing());
-  p.until(22.9 + hint->Delay + 0.5);
-  EXPECT_TRUE(hint->showing());
+  EXPECT_FALSE(hint->showing()) << "not before the child has waited";
+  // It comes, goes, and comes again about every Repeat seconds for as long as the child waits.
+  std::vector<double> shows;
+  for (bool was = false; p.now() < 22.9 + hint->Delay + 2.5 * hint->Repeat; p.frame()) {
+    if (hint->showing() && !was) shows.push_back(p.now());
+    was = hint->showing();
+  }
+  ASSERT_EQ(shows.size(), 3u);
+  EXPECT_NEAR(shows[0], 22.9 + hint->Delay, 0.3);
+  EXPECT_NEAR(shows[1] - shows[0], hint->Repeat, 0.3);
+  EXPECT_NEAR(shows[2] - shows[1], hint->Repeat, 0.3);
   EXPECT_EQ(hint->shown().object, &p.object("PlayButton"));
   EXPECT_TRUE(p.heard.sounds.empty() || p.heard.sounds.back().t < 22.9) << "quietly";
 }

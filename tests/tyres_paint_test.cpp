@@ -7,9 +7,9 @@ namespace {
 
 class TyreBay : public ::testing::TestWithParam<int> {};
 
-// Brings the cleaner in, drags it onto the bus, lets it scrub and taps the wiper; returns when
-// the choice is offered.
-void finish_tasks(Play& p) {
+// Brings the cleaner in, drags it onto the bus and lets it scrub; returns when the wiper is
+// offered.
+void clean_the_tyres(Play& p) {
   p.run(0.3);
   p.tap("CleanButtn");
   p.run(1.1);
@@ -17,6 +17,11 @@ void finish_tasks(Play& p) {
   p.move_to(p.centre(p.obj("Rect")));
   p.release();
   p.run_until_call("WipperbuttnStart");
+}
+
+// The tyres cleaned and the wiper tapped; returns when the choice is offered.
+void finish_tasks(Play& p) {
+  clean_the_tyres(p);
   p.run(0.1);
   p.tap("Wipper");
   p.run_until_call("tyrebuttnStart");
@@ -181,12 +186,7 @@ TEST(TyreBay, TheWipersRingShowsWhileItIsTheWipersTurn) {
   eng::Object& ring = p.obj("WiperRing");
   p.run(0.3);
   EXPECT_EQ(ring.alpha(), 0) << "not yet";
-  p.tap("CleanButtn");
-  p.run(1.1);
-  p.press(p.obj("Cleaner"));
-  p.move_to(p.centre(p.obj("Rect")));
-  p.release();
-  p.run_until_call("WipperbuttnStart");
+  clean_the_tyres(p);
   p.run(0.5);
   EXPECT_EQ(ring.alpha(), 1) << "its turn";
   p.tap("Wipper");

@@ -51,6 +51,11 @@ shot 12-school_run 12 3 --color 6 --tyre 7 --screenshot "6.6:$work/shot.png"
 shot praise-phone 4 2 --width 1266 --height 585 --script "$(script 'wait 0.5' 'tap #SapunchButtn' 'wait 1.2' \
   'drag Sapunch to Rect hold 4' 'wait 1.5' 'tap #pipeButtn' 'wait 1.2' 'drag Pipe to Rect hold 4' 'wait 0.32')"
 
+# The idle hint: in the wash at a phone's shape the hand taps the offered soap; in the wiring at a
+# tablet's it takes a plug to its socket, which glows in the plug's colour.
+shot hint-phone 4 1 --width 1266 --height 585 --screenshot "5.95:$work/shot.png"
+shot hint-tablet 8 2 --width 1024 --height 768 --screenshot "6.05:$work/shot.png"
+
 # The parental gate over the title, at a phone, a tablet and a desktop shape.
 for shape in "phone 1560 720" "tablet 1024 768" "desktop 1280 720"; do
   set -- $shape

@@ -143,8 +143,8 @@ eng::Sequence IdleHint::Show(NextStep s) {
   if (s.glow && s.target) {
     const eng::Vec2 at = goal_on(*s.target);
     glow.set_world_position({at.x, at.y, glow.world_position().z});
-    glow.scale = {1.3f, 1.3f, 1};
-    scale_to(glow, {.x = 1.5f, .y = 1.5f}).time(0.5).ease(Ease::OutSine).ping_pong();
+    glow.scale = {0.95f, 0.95f, 1};
+    scale_to(glow, {.x = 1.15f, .y = 1.15f}).time(0.5).ease(Ease::OutSine).ping_pong();
   }
   for (int f = 1, n = frames_of(s.kind == NextStep::Kind::Tap ? kApproach : kFadeIn); f <= n; ++f) {
     const float k = static_cast<float>(f) / static_cast<float>(n);

@@ -96,16 +96,11 @@ NextStep carry(const eng::World& w, eng::Object& o, const CarryGoal& goal) {
   return s;
 }
 
-NextStep forward(const eng::World& w) {
+// The first button, in creation order, that is ready and `wanted`, as a tap.
+template <class Wanted>
+NextStep first_tap(const eng::World& w, Wanted wanted) {
   for (eng::Object* o : w.objects())
-    if (ready(w, *o) && role_of(o->button->routine) == ButtonRole::Forward && wholly_in_view(*o))
-      if (NextStep s = tap(w, *o)) return s;
-  return {};
-}
-
-NextStep offered(const eng::World& w) {
-  for (eng::Object* o : w.objects())
-    if (ready(w, *o) && role_of(o->button->routine) == ButtonRole::Task && pulses(*o))
+    if (ready(w, *o) && wanted(*o))
       if (NextStep s = tap(w, *o)) return s;
   return {};
 }
@@ -120,13 +115,7 @@ NextStep to_carry(const eng::World& w) {
   return {};
 }
 
-// The interior's mirrors take a tap with no pulse: the scene points at them with a hand.
-NextStep other_task_button(const eng::World& w) {
-  for (eng::Object* o : w.objects())
-    if (ready(w, *o) && role_of(o->button->routine) == ButtonRole::Task && wholly_in_view(*o))
-      if (NextStep s = tap(w, *o)) return s;
-  return {};
-}
+bool is(const eng::Object& o, ButtonRole role) { return role_of(o.button->routine) == role; }
 
 }  // namespace
 
@@ -143,10 +132,14 @@ bool leaves_scene(const std::string& routine) {
 
 NextStep next_step(const eng::World& w) {
   if (w.modal_root()) return {};
-  if (NextStep s = forward(w)) return s;
-  if (NextStep s = offered(w)) return s;
+  // The way forward once it has come and is whole in view.
+  if (NextStep s = first_tap(w, [](const eng::Object& o) { return is(o, ButtonRole::Forward) && wholly_in_view(o); }))
+    return s;
+  // A task button offered by its pulse.
+  if (NextStep s = first_tap(w, [](const eng::Object& o) { return is(o, ButtonRole::Task) && pulses(o); })) return s;
   if (NextStep s = to_carry(w)) return s;
-  return other_task_button(w);
+  // The interior's mirrors take a tap with no pulse: the scene points at them with a hand.
+  return first_tap(w, [](const eng::Object& o) { return is(o, ButtonRole::Task) && wholly_in_view(o); });
 }
 
 std::optional<eng::Vec2> press_point(const eng::World& w, const eng::Object& o) {
