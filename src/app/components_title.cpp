@@ -3,7 +3,6 @@
 #include "scenes/title.h"
 #include "scenes/selection.h"
 #include "scenes/setting_out.h"
-#include "scenes/swipe_choice.h"
 
 namespace app {
 

@@ -1,4 +1,5 @@
-// selectionsecne: the scene controller of content/scenes/01-selection.json.
+// selectionsecne: the scene controller of content/scenes/01-selection.json, and SwipeChoice, the
+// way its buses answer a finger.
 // Scene 1, bus selection: three buses on one row, two arrows slide the row by one bus with
 // spinning wheels; the bus in view is the chosen bus at once.
 #pragma once
@@ -36,6 +37,28 @@ class selectionsecne : public SceneController {
 
   eng::ObjRef Partical, Buses, ButtnSound;
   eng::ObjRef Bus1Tyr1, Bus1Tyr2, Bus2Tyr1, Bus2Tyr2, Bus3Tyr1, Bus3Tyr2;
+};
+
+// SwipeChoice: the buses of the selection answer a finger as the arrows do.
+//
+// It sits on each bus of the row. A swipe moves the row with the finger: to the left brings the
+// bus on the right ("active1", the right arrow's routine), to the right the one on the left
+// ("active2"). A tap on a bus at the side brings that bus; a tap on the bus in view brings the next
+// one, turning at the ends of the row.
+class SwipeChoice : public eng::Component {
+ public:
+  const char* type_name() const override { return "SwipeChoice"; }
+  void pointer_down() override;
+  void pointer_up() override;
+
+  // How far a finger must travel sideways for a swipe rather than a tap (world units).
+  static constexpr float kSwipe = 0.6f;
+  // A bus this near the middle is the one in view.
+  static constexpr float kInView = 1.5f;
+
+ private:
+  void choose(const char* routine);
+  eng::Vec2 pressed_at_{};
 };
 
 }  // namespace game
