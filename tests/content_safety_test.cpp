@@ -250,7 +250,7 @@ TEST(ContentSafety, NonsenseIsRefusedNamingTheFileObjectAndField) {
       {"a second file for one scene", scene_file_named("04-again.json"), "04-", "a second file for scene 4"},
       {"an editor's hidden file is passed over", scene_file_named(".04-small.json.swp"), nullptr, ""},
       {"a setting misspelt in a group", settings_with("\"BannerId\"", "\"BanerId\""), "settings.json", "ads.BanerId"},
-      {"a setting nobody reads", settings_with("\"links\"", "\"playtime\": 5, \"links\""), "settings.json",
+      {"a setting nobody reads", settings_with("\"links\"", "\"naptime\": 5, \"links\""), "settings.json",
        "is not one of the game's settings"},
       {"a setting given twice", settings_with("\"music\": \"on\"", "\"music\": \"on\", \"music\": \"off\""),
        "settings.json", "given twice"},
@@ -284,8 +284,8 @@ TEST(ContentSafety, MessagesSayWhereAndWhatInWords) {
        {"\\x1b[31mail"}, {"\x1b"}},
       {"a name of 100000 characters", scene_with("\"name\": \"Trail\"", "\"name\": \"" + std::string(100000, 'T') + "\""),
        {"… (100000 bytes)"}, {std::string(100, 'T')}},
-      {"a setting nobody reads", settings_with("\"links\"", "\"playtime\": 5, \"links\""),
-       {"settings.json: field \"playtime\": is not one of the game's settings"}, {"object \"\""}},
+      {"a setting nobody reads", settings_with("\"links\"", "\"naptime\": 5, \"links\""),
+       {"settings.json: field \"naptime\": is not one of the game's settings"}, {"object \"\""}},
   };
   const Outside outside;
   for (const Message& m : cases) {

@@ -1,18 +1,10 @@
-// The parents' sound switches on the title, the settings that start them, and the small file in
-// which the desktop player remembers them.
+// The sound switches on the title and the settings that start them. A change made there lasts the
+// run; what a new launch starts with is set in the parents' corner (parents_corner_test.cpp).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "app/app.h"
-#include "app/preferences.h"
+#include "core/parents_corner.h"
 #include "core/game_manager.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,24 +46,12 @@ struct Title {
   }
 };
 
-// A folder of its own for each test, taken away afterwards.
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("bw_sound_" + std::to_string(::getpid()));
-  Scratch() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string file(const std::string& name, const std::string& text) const {
-    std::ofstream(dir / name) << text;
-    return (dir / name).string();
-  }
-};
-
 }  // namespace
 
 TEST(SoundSwitches, EachAnswersAtOnceShowsItsStateAndLeavesTheIntroRunning) {
   Title t;
+  int remembered = 0;
+  t.game->corner().on_change = [&](const game::ParentsChoice&) { ++remembered; };
   t.run(22.5);  // both switches have slid in
   EXPECT_EQ(t.sprite("StopBttn"), "btn_music_on");
   EXPECT_EQ(t.sprite("Pausebttn"), "btn_sounds_on");
@@ -93,6 +73,9 @@ TEST(SoundSwitches, EachAnswersAtOnceShowsItsStateAndLeavesTheIntroRunning) {
   EXPECT_EQ(t.sprite("StopBttn"), "btn_music_on");
   EXPECT_EQ(t.mixes(), 4);
 
+  EXPECT_EQ(remembered, 0) << "the title's switches last only this run: nothing is given to remember";
+  EXPECT_EQ(t.game->corner().choice(), game::ParentsChoice{});
+
   t.run(2);
   EXPECT_EQ(t.world().scene_index(), 0);
   EXPECT_EQ(t.world().find("LinkButtons")->scale.x, 1.0f) << "the intro finished its course";
@@ -109,66 +92,4 @@ TEST(SoundSwitches, SettingsStartThemAndTheTitleShowsThem) {
   EXPECT_EQ(t.events.front().kind, eng::SoundEvent::Mix);
   // Sounds still start as the game says: traces and timings do not change with the switches.
   EXPECT_TRUE(std::any_of(t.events.begin(), t.events.end(), [](auto& e) { return e.kind == eng::SoundEvent::Play && e.music; }));
-}
-
-TEST(SoundPreferences, RememberedAcrossRunsInTheUsersConfigurationFolder) {
-  Scratch s;
-  const std::string file = (s.dir / "busworkshop" / "sound.json").string();
-  EXPECT_FALSE(app::load_preferences(file).preferences) << "nothing remembered yet";
-  EXPECT_TRUE(app::load_preferences(file).warning.empty());
-
-  // A parent switches the music off in one run...
-  Title first;
-  first.run(22.5);
-  first.tap("StopBttn");
-  std::string warning;
-  ASSERT_TRUE(app::save_preferences(file, app::preferences_of(first.world().sound_mix()), warning)) << warning;
-
-  // ...and the next run starts with it off, unless the command line says otherwise.
-  app::Options next;
-  next.headless = true;
-  const auto loaded = app::load_preferences(file);
-  ASSERT_TRUE(loaded.preferences);
-  EXPECT_EQ(*loaded.preferences, (app::SoundPreferences{false, true}));
-  app::apply_preferences(next, *loaded.preferences);
-  app::Game again(next);
-  EXPECT_EQ(again.world().sound_mix(), (eng::SoundMix{false, true}));
-
-  app::Options told;
-  told.settings["music"] = "on";
-  app::apply_preferences(told, *loaded.preferences);
-  EXPECT_EQ(told.settings["music"], "on") << "--setting music=on wins for that run";
-
-  const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
-  const std::string keep = old_xdg ? old_xdg : "";
-  ::setenv("XDG_CONFIG_HOME", s.dir.c_str(), 1);
-  EXPECT_EQ(app::preferences_file(), file);
-  // The headless runner never reads it: its runs repeat whatever a parent chose on this machine.
-  Title headless;
-  EXPECT_EQ(headless.world().sound_mix(), (eng::SoundMix{true, true}));
-  if (old_xdg) ::setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
-}
-
-TEST(SoundPreferences, ABadFileIsIgnoredWithAWarning) {
-  Scratch s;
-  const std::pair<const char*, const char*> kBad[] = {
-      {"garbage", "not json at all {"}, {"list", "[true, false]"}, {"type", R"({"music": "yes"})"},
-      {"empty", ""},
-  };
-  for (auto [name, text] : kBad) {
-    const auto loaded = app::load_preferences(s.file(name, text));
-    EXPECT_FALSE(loaded.preferences) << name;
-    EXPECT_NE(loaded.warning.find("ignored"), std::string::npos) << name;
-  }
-  fs::create_directories(s.dir / "folder");
-  EXPECT_FALSE(app::load_preferences((s.dir / "folder").string()).preferences);
-  // Unknown keys and a missing switch are fine: what is there is used.
-  const auto partial = app::load_preferences(s.file("partial", R"({"sounds": false, "later": 1})"));
-  ASSERT_TRUE(partial.preferences);
-  EXPECT_EQ(*partial.preferences, (app::SoundPreferences{true, false}));
-
-  std::string warning;
-  EXPECT_FALSE(app::save_preferences((s.dir / "folder").string(), {}, warning)) << "a folder in the way";
-  EXPECT_FALSE(warning.empty());
 }

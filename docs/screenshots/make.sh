@@ -61,3 +61,10 @@ for shape in "phone 1560 720" "tablet 1024 768" "desktop 1280 720"; do
   set -- $shape
   shot "gate-$1" 0 1 --width "$2" --height "$3" --script "$(script 'wait 24.5' 'tap #moreGameAction' 'wait 0.3')"
 done
+
+# The parents' corner behind the gate, a 20-minute limit chosen, at a phone and a tablet shape.
+for shape in "phone 1560 720" "tablet 1024 768"; do
+  set -- $shape
+  shot "corner-$1" 0 1 --width "$2" --height "$3" --script "$(script 'wait 24.5' 'tap #parentsCornerAction' \
+    'parent right' 'tap CornerTime2' 'wait 0.3')"
+done

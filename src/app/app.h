@@ -76,6 +76,7 @@ class ScriptPlayer;
 }  // namespace app
 namespace game {
 class ParentalGate;
+class ParentsCorner;
 }
 namespace app {
 
@@ -130,6 +131,8 @@ class Game {
   void close_ad();
   // The gatekeeper every link out of the game goes through.
   game::ParentalGate& gate() { return *gate_; }
+  // The parents' corner behind the gate; a front end that remembers what it sets listens to it.
+  game::ParentsCorner& corner() { return *corner_; }
   // Plays script text at once, frame after frame, until its commands are done or the run ends:
   // for players that look at the game before each step (random play, the scene finisher).
   // Throws ScriptError for a bad line.
@@ -152,6 +155,7 @@ class Game {
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<ScriptPlayer> script_;
   std::unique_ptr<game::ParentalGate> gate_;
+  std::unique_ptr<game::ParentsCorner> corner_;  // after gate_, which it asks
   eng::Camera camera_;
   size_t next_screenshot_ = 0;
   int exit_code_ = 0;

@@ -27,7 +27,7 @@ constexpr const char* kSettings[] = {
     "ads.SecondaryGameId",    "ads.SecondaryRewardedId", "ads.IsSecondaryTestAds", "ads.TestingDeviceId",
     "ads.AppId",              "ads.NativeAdId",        "ads.first_fullscreen_s", "ads.fullscreen_gap_s",
     "store.base",             "store.developer_id",    "store.game_id",          "links",
-    "music",                  "sounds",
+    "music",                  "sounds",                "playtime",
 };
 
 void register_components(eng::Registry& r) {

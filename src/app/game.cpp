@@ -12,6 +12,7 @@
 #include "app.h"
 #include "core/game_manager.h"
 #include "core/parental_gate.h"
+#include "core/parents_corner.h"
 #include "engine/content_files.h"
 #include "engine/quote.h"
 #include "engine/svg_library.h"
@@ -65,6 +66,24 @@ double seconds_setting(const eng::Content& c, const char* group, const char* key
     throw eng::ContentError(c.root() + "/settings.json", group, key,
                             "must be a number of seconds from 0 to 86400, not " + v);
   return s;
+}
+
+// Minutes of play before the goodnight: a whole number from 0 (no limit) to a day's.
+int playtime_setting(const eng::Content& c) {
+  const std::string v = c.setting("playtime");
+  if (v.empty()) return 0;
+  char* end = nullptr;
+  const double m = std::strtod(v.c_str(), &end);
+  if (!end || *end || !(m >= 0 && m <= 1440) || m != std::floor(m))
+    throw eng::ContentError(c.root() + "/settings.json", "", "playtime",
+                            "must be a whole number of minutes from 0 (no limit) to 1440, not " + v);
+  return static_cast<int>(m);
+}
+
+// What a parent chose, as this run starts it (the front ends put a remembered choice into the
+// settings).
+game::ParentsChoice parents_choice(const eng::Content& c) {
+  return {switch_setting(c, "music"), switch_setting(c, "sounds"), switch_setting(c, "links"), playtime_setting(c)};
 }
 
 // No full-screen ad in the first two minutes of play, and three minutes at least between two.
@@ -177,10 +196,12 @@ void Game::set_up() {
   trace_ = std::make_unique<Trace>(options_.trace, *world_);
   world_->set_observer(trace_.get());
   check_store_base(*content_);
-  gate_ = std::make_unique<game::ParentalGate>(*world_, switch_setting(*content_, "links"));
+  const game::ParentsChoice choice = parents_choice(*content_);
+  gate_ = std::make_unique<game::ParentalGate>(*world_, choice.links);
   gate_->on_change = [w = world_.get()](game::ParentalGate::State s, game::ParentalGate::Purpose p,
                                         const std::string& url) { trace_gate(*w, s, p, url); };
-  world_->set_sound_mix({switch_setting(*content_, "music"), switch_setting(*content_, "sounds")});
+  corner_ = std::make_unique<game::ParentsCorner>(*world_, *gate_, choice);
+  world_->set_sound_mix({choice.music, choice.sounds});
   camera_.screen_w = options_.width;
   camera_.screen_h = options_.height;
   check_screenshot_files(options_);
@@ -202,6 +223,7 @@ void Game::finish_checks() {
 
 Game::~Game() {
   world_->set_observer(nullptr);
+  corner_.reset();
   gate_.reset();
   ads_end(*world_);
 }

@@ -17,7 +17,7 @@ struct Role {
 };
 
 // Every routine that is not a task's. A routine not listed is part of the scene's work.
-constexpr std::array<Role, 11> kRoles{{
+constexpr std::array<Role, 13> kRoles{{
     {"Nextbttn", ButtonRole::Forward},
     {"wireSecne", ButtonRole::Forward},
     {"StartGame", ButtonRole::Forward},
@@ -29,6 +29,8 @@ constexpr std::array<Role, 11> kRoles{{
     {"SoundsOnOff", ButtonRole::GrownUps},
     {"moreGameAction", ButtonRole::GrownUps},
     {"rateUsAction", ButtonRole::GrownUps},
+    {"parentsCornerAction", ButtonRole::GrownUps},  // the title's padlock
+    {"WakeUp", ButtonRole::GrownUps},               // the goodnight's padlock
 }};
 
 const eng::Box kDesignArea{-eng::kDesignHalfWidth, -eng::kDesignHalfHeight, eng::kDesignHalfWidth,

@@ -23,7 +23,7 @@ enum class ButtonRole {
   Forward,   // the scene's way on (Next, the interior's forward button, the title's Play)
   Back,      // back to the scene before
   Leave,     // any other way out of the scene (the school run's Replay and Home)
-  GrownUps,  // the parents' switches and the store buttons
+  GrownUps,  // the parents' switches, the store buttons and the padlocks
 };
 ButtonRole role_of(const std::string& routine);
 // True for every button that loads another scene.

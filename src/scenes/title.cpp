@@ -4,6 +4,7 @@
 #include "ad_calls.h"
 #include "core/effects.h"
 #include "core/parental_gate.h"
+#include "core/parents_corner.h"
 #include "core/task_button.h"
 #include "input/idle_hint.h"
 #include "input/next_step.h"
@@ -93,6 +94,7 @@ void MainMenu::describe(eng::Fields& f) {
   f.ref("Crack2", Crack2, Need::Sprite);
   f.ref("Crack3", Crack3, Need::Sprite);
   f.ref("Crack4", Crack4, Need::Sprite);
+  f.ref("ParentsButton", ParentsButton, Need::Button);
   f.text("StoreBase", storeBase);
   f.text("DeveloperId", developerId);
   f.text("GameId", gameId);
@@ -107,6 +109,7 @@ void MainMenu::describe(eng::Fields& f) {
   f.routine("SoundsOnOff", [this] { SoundsOnOff(); });
   f.routine("moreGameAction", [this] { moreGameAction(); });
   f.routine("rateUsAction", [this] { rateUsAction(); });
+  f.routine("parentsCornerAction", [this] { parentsCornerAction(); });
   f.routine("Come1", [this] { Come1(); });
   f.routine("SchooltextCome", [this] { SchooltextCome(); });
   f.routine("BustextCome", [this] { BustextCome(); });
@@ -143,9 +146,16 @@ void MainMenu::start() {
     const bool grown_ups = press.hit && press.hit->button && role_of(press.hit->button->routine) == ButtonRole::GrownUps;
     if (!introOver && !grown_ups && !world().modal_root()) skip_intro();
   });
-  // Without links the store buttons never come; the intro still runs its course.
-  if (Links == "off") hide(*likebutton);
+  show_links();
 }
+
+// Without links the store buttons never come; the intro still runs its course.
+bool MainMenu::links_on() const {
+  const ParentalGate* gate = world().service<ParentalGate>();
+  return Links != "off" && (!gate || gate->links_on());
+}
+
+void MainMenu::show_links() { likebutton->set_active(links_on()); }
 
 void MainMenu::update() { show_gate_shut(); }
 
@@ -155,7 +165,9 @@ void MainMenu::show_gate_shut() {
   if (shut == lookShut) return;
   lookShut = shut;
   const float c = shut ? TaskButton::kDim : 1;
-  for (eng::Object* button : likebutton->children())
+  std::vector<eng::Object*> buttons = likebutton->children();
+  buttons.push_back(ParentsButton.get());
+  for (eng::Object* button : buttons)
     if (button->sprite) button->sprite->tint = {c, c, c, 1};
 }
 
@@ -208,6 +220,18 @@ void MainMenu::moreGameAction() {
 void MainMenu::rateUsAction() {
   world().log("rateUs Button press");
   open_store(kGamePagePath, gameId);
+}
+
+// The switches and the links may have changed in the corner; the intro goes on under it.
+void MainMenu::parentsCornerAction() {
+  play(*PlaySound);
+  auto* corner = world().service<ParentsCorner>();
+  if (!corner) return;
+  corner->open([title = eng::ObjRef(object()), this] {
+    if (!title) return;
+    show_switches();
+    show_links();
+  });
 }
 
 void MainMenu::open_store(const char* path, const std::string& id) {

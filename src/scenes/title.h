@@ -1,7 +1,8 @@
 // MainMenu: the scene controller of content/scenes/00-title.json.
 // Scene 0, the title: an animated intro of about 23 s builds the picture piece by piece, ending
-// with the play button; two small buttons ask for the store pages (behind the parental gate),
-// and two more are the parents' switches for the music and the sound effects.
+// with the play button; two small buttons ask for the store pages (behind the parental gate), two
+// more switch the music and the sound effects for this run, and a padlock opens the parents'
+// corner (behind the gate too).
 #pragma once
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ class MainMenu : public SceneController {
   void StartGame();
   void moreGameAction();
   void rateUsAction();
+  // The padlock: the parents' corner, behind the gate.
+  void parentsCornerAction();
   // The parents' switches: each answers at once, shows its state in its drawing and leaves the
   // intro running.
   void MusicOnOff();
@@ -74,10 +77,14 @@ class MainMenu : public SceneController {
   // A tap during the intro brings it to its end at once.
   void skip_intro();
   void start_dirt_cycle();
+  // The store buttons are there while links are on (the parents' corner may turn them off).
+  bool links_on() const;
+  void show_links();
 
   eng::ObjRef UpperBanner, Schooltext, Bustext, SmallBus, Repairtext, SmallBoy, CleanBus, Cleaner, DirtyBus,
       ToolGirl, Pipe, PipeParticals, BusCome, BusSound, StopBttn, Pausebttn, ThingComeSound, waterParticals,
       bubbleParticals, playbutton, likebutton, PlaySound, OpenSound, MirrorSound, Crack1, Crack2, Crack3, Crack4;
+  eng::ObjRef ParentsButton;  // the padlock
   int a = 0;
   // Both pulse loops end a half in the same frame two seconds after they begin, and the first
   // title part's loop is served first, so `a` is still 1 at a second animationStart2: the small

@@ -80,6 +80,12 @@ async function tap(page, target) {
   await page.touchscreen.tap(p.x, p.y);
 }
 
+// The grown-ups' card that is up: its product typed on the keypad (the tick is the caller's).
+async function typeTheAnswer(page, { plusOne = false } = {}) {
+  const [a, b] = (await page.evaluate(() => window.__bw.snapshot("GateQuestion").text)).match(/\d+/g).map(Number);
+  for (const digit of String(a * b + (plusOne ? 1 : 0))) await tap(page, "GateKey" + digit);
+}
+
 async function artifact(page, device, name) {
   fs.mkdirSync(ARTIFACTS, { recursive: true });
   await page.screenshot({ path: path.join(ARTIFACTS, `${device.name}-${name}.png`) });
@@ -210,17 +216,10 @@ for (const device of DEVICES) {
       await gone();
 
       // The sum is written in digits; a grown-up works it out and types it on the card's keypad.
-      const product = async () => {
-        const [a, b] = (await page.evaluate(() => window.__bw.snapshot("GateQuestion").text)).match(/\d+/g).map(Number);
-        return a * b;
-      };
-      const type = async (n) => {
-        for (const digit of String(n)) await tap(page, "GateKey" + digit);
-        await tap(page, "GateEnter");
-      };
       await tap(page, "#moreGameAction");
       await shown();
-      await type((await product()) + 1);
+      await typeTheAnswer(page, { plusOne: true });
+      await tap(page, "GateEnter");
       await gone();
       await waitGameTime(page, (await gameTime(page)) + 0.3);
       assert.equal(tabs, 0, "a wrong answer opens nothing");
@@ -229,8 +228,7 @@ for (const device of DEVICES) {
 
       await tap(page, "#moreGameAction");
       await shown();
-      const right = await product();
-      for (const digit of String(right)) await tap(page, "GateKey" + digit);
+      await typeTheAnswer(page);
       const [tab] = await Promise.all([context.waitForEvent("page"), tap(page, "GateEnter")]);
       await tab.waitForLoadState();
       assert.match(tab.url(), /^https:\/\/play\.google\.com\//);
@@ -245,21 +243,44 @@ for (const device of DEVICES) {
       assert.deepEqual(title.problems, []);
     });
 
-    test("the parents' music switch answers at once and is remembered on this device", async () => {
+    test("the title's music switch lasts the visit; what the parents' corner sets is remembered on this device", async () => {
       const { page, context } = title;
+      const remembered = async () => JSON.parse(await page.evaluate(() => localStorage.getItem("busworkshop.parents")));
+      const nextVisit = async () => {
+        const again = await context.newPage();
+        await again.goto(site.url + "?seed=1");
+        await firstFrame(again);
+        const mix = await again.evaluate(() => window.__bw.mix());
+        await again.close();
+        return mix;
+      };
       await tap(page, "#MusicOnOff");
       await page.waitForFunction(() => !window.__bw.mix().music, null, { timeout: 60000 });
       assert.equal((await page.evaluate(() => window.__bw.snapshot("StopBttn"))).sprite, "btn_music_off");
-      assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("busworkshop.sound"))), { music: false, sounds: true });
-      // The next visit on this device starts with the music off.
-      const again = await context.newPage();
-      await again.goto(site.url + "?seed=1");
-      await firstFrame(again);
-      assert.equal(await again.evaluate(() => window.__bw.mix().music), false);
-      await again.close();
+      assert.equal(await remembered(), null, "the title's switch is for this visit only");
+      assert.equal((await nextVisit()).music, true);
       await tap(page, "#MusicOnOff");
       await page.waitForFunction(() => window.__bw.mix().music, null, { timeout: 60000 });
-      assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem("busworkshop.sound"))), { music: true, sounds: true });
+
+      // The padlock, the grown-ups' card, then the corner's switches.
+      await tap(page, "#parentsCornerAction");
+      await page.waitForFunction(() => window.__bw.snapshot("ParentalGate") !== null, null, { timeout: 60000 });
+      await typeTheAnswer(page);
+      await tap(page, "GateEnter");
+      await page.waitForFunction(() => window.__bw.snapshot("ParentsCorner") !== null, null, { timeout: 60000 });
+      await artifact(page, device, "corner");
+      await tap(page, "CornerMusic");
+      await page.waitForFunction(() => !window.__bw.mix().music, null, { timeout: 60000 });
+      await tap(page, "CornerTime2");
+      await page.waitForFunction(() => localStorage.getItem("busworkshop.parents")?.includes('"playtime":20'), null, { timeout: 60000 });
+      assert.deepEqual(await remembered(), { music: false, sounds: true, links: true, playtime: 20 });
+      assert.equal((await nextVisit()).music, false, "the next visit starts as the corner left it");
+      await tap(page, "CornerMusic");
+      await tap(page, "CornerTime0");
+      await tap(page, "CornerClose");
+      await page.waitForFunction(() => window.__bw.snapshot("ParentsCorner") === null, null, { timeout: 60000 });
+      assert.deepEqual(await remembered(), { music: true, sounds: true, links: true, playtime: 0 });
+      await page.evaluate(() => localStorage.removeItem("busworkshop.parents"));
       assert.deepEqual(title.problems, []);
     });
 

@@ -1,8 +1,7 @@
 // The game's sound in Web Audio: clips synthesised by the module, voices per sound source, the
 // parents' switches, the music's dip under cheers and the desktop's limiter.
-import { Module, game, scriptUrl } from "./page.mjs";
+import { Module, scriptUrl } from "./page.mjs";
 import { heard, dipPoints } from "./levels.mjs";
-import { rememberSound } from "./storage.mjs";
 
 let audio = null, master = null, musicBus = null, unlocked = false, paused = false;
 const clipNames = new Map();  // name -> index in the module's list
@@ -171,8 +170,6 @@ export function mixEvent(music, effects) {
   mix.music = !!music;
   mix.effects = !!effects;
   for (const v of voices.values()) v.gain.gain.value = heardNow(v.volume, v.music);
-  // A report while the game starts is the starting mix; only a parent's change is remembered.
-  if (game.running) rememberSound(mix.music, mix.effects);
 }
 
 function stopVoice(source) {

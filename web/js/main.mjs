@@ -10,7 +10,7 @@ import { fontReady, prepareNext } from "./art.mjs";
 import { fitCanvas, drawList, artReady, rastersReady, paint, layerCanvas, rasterGeneration, redrawDifference, canvasPng, bitmapBytes } from "./draw.mjs";
 import * as sound from "./audio.mjs";
 import { releasePointer } from "./input.mjs";
-import { rememberedSound } from "./storage.mjs";
+import { rememberChoice, rememberedChoice, rememberedSettings } from "./storage.mjs";
 import { ownScript } from "./address.mjs";
 import { readLayout } from "./layout.mjs";
 
@@ -35,7 +35,7 @@ Object.assign(Module, {
     if (line.startsWith("busworkshop:")) console.error(line);
     else console.info(line);
   },
-  bw: { sound: sound.soundEvent, mix: sound.mixEvent, outputStage: sound.outputStage, openUrl, screenshot: (file) => pendingShots.push(file) },
+  bw: { sound: sound.soundEvent, mix: sound.mixEvent, outputStage: sound.outputStage, openUrl, remember: rememberChoice, screenshot: (file) => pendingShots.push(file) },
   onRuntimeInitialized: () => start().catch((e) => report("The game could not start: " + e)),
 });
 
@@ -44,11 +44,8 @@ function commandLine() {
   for (const key of ["scene", "bus", "color", "tyre", "seed", "seconds", "ads"])
     if (params.has(key)) args.push("--" + key, params.get(key));
   for (const value of params.getAll("setting")) args.push("--setting", value);
-  // The parents' sound switches as they left them, unless the address sets them for this visit.
-  const remembered = rememberedSound();
-  for (const key of ["music", "sounds"])
-    if (remembered && !params.getAll("setting").some((v) => v.startsWith(key + "=")))
-      args.push("--setting", key + "=" + (remembered[key] ? "on" : "off"));
+  // What the parents' corner last set on this device, unless the address sets it for this visit.
+  for (const value of rememberedSettings(rememberedChoice(), params.getAll("setting"))) args.push("--setting", value);
   if (scriptUrl) args.push("--headless", "--script", "/script.txt");
   if (tracing) args.push("--trace", "-");
   return args.join("\n");

@@ -43,9 +43,11 @@ void set_window_icon(SDL_Window* window, SvgLibrary& library) {
   SDL_SetWindowIcon(window, icon.get());
 }
 
-// The options with the parents' remembered sound switches, unless the command line set them.
-app::Options with_remembered_sound(app::Options options, const std::string& file) {
-  const app::LoadedPreferences loaded = app::load_preferences(file);
+// The options with what the parents' corner last set on this device, unless the command line
+// set it; before the first time, the sound switches an earlier version remembered.
+app::Options with_remembered_choice(app::Options options, const std::string& file) {
+  app::LoadedPreferences loaded = app::load_preferences(file);
+  if (!loaded.preferences && loaded.warning.empty()) loaded = app::load_preferences(app::old_preferences_file(file));
   if (!loaded.warning.empty()) std::fprintf(stderr, "busworkshop: %s\n", loaded.warning.c_str());
   if (loaded.preferences) app::apply_preferences(options, *loaded.preferences);
   return options;
@@ -62,7 +64,7 @@ class Desktop::Player {
   std::chrono::steady_clock::time_point presented_at() const { return presented_at_; }
 
  private:
-  void remember_sound_switches();
+  void remember(const game::ParentsChoice& choice);
   void update_screen_size();
   void handle(const SDL_Event& e);
   void handle_key(const SDL_KeyboardEvent& k);
@@ -74,7 +76,6 @@ class Desktop::Player {
   void pace(Uint64 frame_start);
 
   std::string preferences_file_ = app::preferences_file();
-  app::SoundPreferences remembered_;
   SubsystemGuard video_{SDL_INIT_VIDEO | SDL_INIT_EVENTS};
   SoftwareFrameRenderer screenshots_;
   // Before the window, so bad content is reported first; its drawings are tried with the
@@ -95,27 +96,24 @@ class Desktop::Player {
 
 Desktop::Player::Player(const app::Options& options)
     : screenshots_(app::content_dir(options)),
-      game_(with_remembered_sound(options, preferences_file_), &screenshots_, app::DrawingChecks::in_background),
+      game_(with_remembered_choice(options, preferences_file_), &screenshots_, app::DrawingChecks::in_background),
       screen_(checked(video_, options)),
       library_(app::content_dir(options), game_.content().sprites()),
       drawer_(screen_.renderer.get(), library_, eng::RasterScale::kSettleSeconds),
       audio_(game_.content().sounds(), Audio::Clips::when_asked) {
   screenshots_.use_catalog(game_.content().sprites());
   game_.world().url_opener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
-  remembered_ = app::preferences_of(game_.world().sound_mix());
+  game_.corner().on_change = [this](const game::ParentsChoice& choice) { remember(choice); };
   update_screen_size();
   game_.finish_checks();
   set_window_icon(screen_.window.get(), library_);
   screen_.show();
 }
 
-// Written only when a parent changes a switch.
-void Desktop::Player::remember_sound_switches() {
-  const app::SoundPreferences now = app::preferences_of(game_.world().sound_mix());
-  if (now == remembered_) return;
-  remembered_ = now;
+// Written each time a parent changes a switch of the corner.
+void Desktop::Player::remember(const game::ParentsChoice& choice) {
   std::string warning;
-  if (!app::save_preferences(preferences_file_, now, warning)) std::fprintf(stderr, "busworkshop: %s\n", warning.c_str());
+  if (!app::save_preferences(preferences_file_, choice, warning)) std::fprintf(stderr, "busworkshop: %s\n", warning.c_str());
 }
 
 // The camera works in drawable pixels, which differ from window points on high-density screens.
@@ -239,7 +237,6 @@ bool Desktop::Player::frame() {
   if (steps_ == 0 && game_.world().touch_waiting()) steps_ = clock_.steps(0, true);
   for (int i = 0; i < steps_ && !game_.finished(); ++i) game_.frame(eng::FrameClock::kStep);
   audio_.play(game_.world().take_sound_events());
-  remember_sound_switches();
   present();
   // What this frame did not need waits until it is on the screen: the sound clips (its sounds
   // wait for them), and the art of sprites outside the screen, ready before they come in.

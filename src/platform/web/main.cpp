@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/preferences.h"
 #include "app/script.h"
 #include "app/trace.h"
 #include "engine/clock.h"
@@ -34,6 +35,10 @@ EM_JS(void, js_output_stage, (const float* curve, int points, float range, float
 });
 EM_JS(void, js_mix, (int music, int effects), { Module.bw.mix(music, effects); });
 EM_JS(void, js_open_url, (const char* url), { Module.bw.openUrl(UTF8ToString(url)); });
+// What the parents' corner set, for the page to remember on this device.
+EM_JS(void, js_remember, (int music, int sounds, int links, int playtime), {
+  Module.bw.remember({ music: !!music, sounds: !!sounds, links: !!links, playtime: playtime });
+});
 EM_JS(void, js_screenshot, (const char* file), { Module.bw.screenshot(UTF8ToString(file)); });
 
 // Screenshots a script asks for are taken by the page from the next frame it draws.
@@ -155,6 +160,9 @@ EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
     s.game = std::make_unique<app::Game>(options, shots ? &s.shots : nullptr);
     // A scripted run, like the headless runner, records links in its trace and opens none.
     if (!options.headless) s.game->world().url_opener = [](const std::string& url) { js_open_url(url.c_str()); };
+    s.game->corner().on_change = [](const game::ParentsChoice& c) {
+      js_remember(c.music ? 1 : 0, c.sounds ? 1 : 0, c.links ? 1 : 0, c.playtime);
+    };
     s.packer = std::make_unique<web::FramePacker>(s.game->content().root(), s.game->content().sprites());
     for (const auto& [name, def] : s.game->content().sounds().all()) s.clip_names.push_back(name);
     send_output_stage();
