@@ -244,7 +244,7 @@ TEST(ContentSafety, NonsenseIsRefusedNamingTheFileObjectAndField) {
       {"a key given twice", scene_with("\"count\": 3,", "\"count\": 3, \"count\": 4,"), "04-small.json",
        "\"count\" is given twice"},
       {"a key nobody knows", scene_with("\"count\": 3,", "\"amount\": 3,"), "04-small.json", "is not a known key"},
-      {"a scene past the last", scene_file_named("13-extra.json"), "13-extra.json", "from 00 to 12"},
+      {"a scene past the last", scene_file_named("14-extra.json"), "14-extra.json", "from 00 to 13"},
       {"a scene number of one digit", scene_file_named("4-wash.json"), "4-wash.json", "NN-name.json"},
       {"a scene file that is not JSON", scene_file_named("05-notes.txt"), "05-notes.txt", "NN-name.json"},
       {"a second file for one scene", scene_file_named("04-again.json"), "04-", "a second file for scene 4"},

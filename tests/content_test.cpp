@@ -81,10 +81,10 @@ TEST(Content, TheShippedSceneIsAcceptedAndMissingScenesAreAClearErrorWhenLoaded)
   EXPECT_TRUE(content.has_scene(4));
   eng::World w;
   try {
-    content.build(w, 13);
-    FAIL() << "scene 13 does not exist";
+    content.build(w, 14);
+    FAIL() << "scene 14 does not exist";
   } catch (const eng::ContentError& e) {
-    EXPECT_NE(std::string(e.what()).find("scene 13"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("scene 14"), std::string::npos);
   }
 }
 

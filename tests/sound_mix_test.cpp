@@ -135,6 +135,7 @@ class SoundFigures : public ::testing::Test {
   static void SetUpTestSuite() {
     catalog_ = new eng::SoundCatalog();
     catalog_->load(BW_CONTENT_DIR, "sounds.json");
+    eng::load_catalog_parts(*catalog_, eng::ContentFolder(BW_CONTENT_DIR), "sounds");
     clips_ = new std::map<std::string, synth::Clip>();
     for (const auto& [name, def] : catalog_->all()) (*clips_)[name] = synth::render(def.recipe, kRate);
   }

@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
   try {
     eng::SoundCatalog catalog;
     catalog.load(content, "sounds.json");
+    eng::load_catalog_parts(catalog, eng::ContentFolder(content), "sounds");
     if (!clip.empty()) {
       one_clip(catalog, clip, every, wav);
       return 0;

@@ -68,3 +68,10 @@ for shape in "phone 1560 720" "tablet 1024 768"; do
   shot "corner-$1" 0 1 --width "$2" --height "$3" --script "$(script 'wait 24.5' 'tap #parentsCornerAction' \
     'parent right' 'tap CornerTime2' 'wait 0.3')"
 done
+
+# The goodnight, the bus asleep in its garage: a minute of play, then the school run's two minutes
+# without a change of scene.
+for shape in "phone 1560 720" "tablet 1024 768"; do
+  set -- $shape
+  shot "goodnight-$1" 12 2 --width "$2" --height "$3" --setting playtime=1 --screenshot "189:$work/shot.png"
+done

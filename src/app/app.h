@@ -75,6 +75,7 @@ class Trace;
 class ScriptPlayer;
 }  // namespace app
 namespace game {
+class Bedtime;
 class ParentalGate;
 class ParentsCorner;
 }
@@ -133,6 +134,8 @@ class Game {
   game::ParentalGate& gate() { return *gate_; }
   // The parents' corner behind the gate; a front end that remembers what it sets listens to it.
   game::ParentsCorner& corner() { return *corner_; }
+  // The play-time limit and the goodnight.
+  game::Bedtime& bedtime() { return *bedtime_; }
   // Plays script text at once, frame after frame, until its commands are done or the run ends:
   // for players that look at the game before each step (random play, the scene finisher).
   // Throws ScriptError for a bad line.
@@ -156,6 +159,7 @@ class Game {
   std::unique_ptr<ScriptPlayer> script_;
   std::unique_ptr<game::ParentalGate> gate_;
   std::unique_ptr<game::ParentsCorner> corner_;  // after gate_, which it asks
+  std::unique_ptr<game::Bedtime> bedtime_;        // the play-time limit, which asks it too
   eng::Camera camera_;
   size_t next_screenshot_ = 0;
   int exit_code_ = 0;

@@ -4,6 +4,7 @@
 #include "core/bus_face.h"
 #include "core/effects.h"
 #include "core/emitter.h"
+#include "core/parental_gate.h"
 #include "core/rub_trail.h"
 #include "core/praise.h"
 #include "core/scene_table.h"
@@ -31,7 +32,7 @@ constexpr const char* kSettings[] = {
 };
 
 void register_components(eng::Registry& r) {
-  r.set_scene_count(game::kSceneCount);
+  r.set_scene_count(game::kGoodnightScene + 1);  // the chain's scenes, and the goodnight after them
   for (const char* setting : kSettings) r.add_setting(setting);
   r.add<game::ScaleBtnEffect>();
   r.add<game::ArrowEffect>();
@@ -48,6 +49,7 @@ void register_components(eng::Registry& r) {
   r.add<game::BgSoundController>();
   r.add<game::EmitWhileSounding>();
   r.add<game::TaskButton>();
+  r.add<game::GrownUpsButton>();
   r.add<game::RubTrail>();
   r.add<game::BusFace>();
   r.add<game::FaceWhileSounding>();

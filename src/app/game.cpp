@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app.h"
+#include "core/bedtime.h"
 #include "core/game_manager.h"
 #include "core/parental_gate.h"
 #include "core/parents_corner.h"
@@ -201,6 +202,13 @@ void Game::set_up() {
   gate_->on_change = [w = world_.get()](game::ParentalGate::State s, game::ParentalGate::Purpose p,
                                         const std::string& url) { trace_gate(*w, s, p, url); };
   corner_ = std::make_unique<game::ParentsCorner>(*world_, *gate_, choice);
+  bedtime_ = std::make_unique<game::Bedtime>(*world_, *gate_, choice.playtime);
+  corner_->on_playtime = [b = bedtime_.get()](int minutes) { b->set_limit(minutes); };
+  // Nothing plays over the goodnight: a full-screen ad that was up goes.
+  bedtime_->on_sleep = [w = world_.get()] {
+    w->emit_event(R"({"event":"bedtime"})");
+    ads_close(*w);
+  };
   world_->set_sound_mix({choice.music, choice.sounds});
   camera_.screen_w = options_.width;
   camera_.screen_h = options_.height;
@@ -223,6 +231,7 @@ void Game::finish_checks() {
 
 Game::~Game() {
   world_->set_observer(nullptr);
+  bedtime_.reset();
   corner_.reset();
   gate_.reset();
   ads_end(*world_);
@@ -288,6 +297,7 @@ bool Game::run_frame(double dt, bool until_commands_done) {
     // Played commands that are all done leave this frame to the commands that come next, as
     // they would in one script: a run played piecemeal replays exactly from its script.
     if (until_commands_done && script_->done() && !script_->owes_a_frame()) return false;
+    bedtime_->tick();
     world_->step(dt);
   } catch (const ScriptError& e) {
     trace_->error(e.what());

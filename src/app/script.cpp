@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "core/parental_gate.h"
+#include "core/scene_table.h"
 #include "engine/fields.h"
 #include "engine/quote.h"
 #include "numbers.h"
@@ -171,8 +172,9 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
       c.file = w[1];
       out.push_back(c);
     } else if (cmd == "until-scene") {
-      const auto scene = w.size() >= 2 ? read_whole(w[1], 0, 12) : std::nullopt;
-      if (w.size() < 2 || w.size() > 3 || !scene) throw fail("until-scene needs a scene 0-12");
+      // The chain's scenes, or the goodnight that the play-time limit leads to.
+      const auto scene = w.size() >= 2 ? read_whole(w[1], 0, game::kGoodnightScene) : std::nullopt;
+      if (w.size() < 2 || w.size() > 3 || !scene) throw fail("until-scene needs a scene 0-12, or 13 (the goodnight)");
       c.kind = ScriptCommand::UntilScene;
       c.scene = static_cast<int>(*scene);
       c.seconds = seconds_arg(2, 60);

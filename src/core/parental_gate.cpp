@@ -274,4 +274,15 @@ void ParentalGate::tick() {
   if (world_.time() - last_touch_ >= kTimeout - 1e-6) take_down(State::Closed);
 }
 
+// ---------------------------------------------------------------- the buttons that ask it
+
+void GrownUpsButton::update() {
+  const ParentalGate* gate = world().service<ParentalGate>();
+  const bool shut = gate && gate->shut();
+  if (shut == looks_shut_ || !object().sprite) return;
+  looks_shut_ = shut;
+  const float c = shut ? kShut : 1;
+  object().sprite->tint = {c, c, c, object().sprite->tint.a};
+}
+
 }  // namespace game

@@ -105,4 +105,16 @@ class ParentalGate {
   double shut_until_ = -1;
 };
 
+// On a button that asks the gate (a store link, a padlock): it looks disabled while the gate is
+// shut after a wrong answer, so a grown-up sees why nothing comes.
+class GrownUpsButton : public eng::Component {
+ public:
+  const char* type_name() const override { return "GrownUpsButton"; }
+  void update() override;
+  static constexpr float kShut = 0.62f;  // colour while shut, of its full colour
+
+ private:
+  bool looks_shut_ = false;
+};
+
 }  // namespace game

@@ -28,4 +28,9 @@ inline constexpr std::array<SceneEntry, 13> kSceneTable{{
 
 inline constexpr int kSceneCount = static_cast<int>(kSceneTable.size());
 
+// The goodnight, outside the chain: only the play-time limit leads there (instead of the scene
+// asked for), and only the grown-ups' gate leads back, to the title. Its build index comes after
+// the chain's; no Next, Back or --scene reaches it.
+inline constexpr int kGoodnightScene = kSceneCount;
+
 }  // namespace game

@@ -610,8 +610,9 @@ void World::end_of_frame() {
     std::erase_if(tweens_, [](const std::unique_ptr<Tween>& t) { return t->dead; });
   }
   if (pending_load_ >= 0) {
-    const int index = std::exchange(pending_load_, -1);
-    load_now(index);
+    int index = std::exchange(pending_load_, -1);
+    if (load_guard_) index = load_guard_(index);
+    if (index >= 0) load_now(index);
   }
   flush_log();
 }

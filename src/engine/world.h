@@ -63,6 +63,10 @@ struct PressLanded {
 };
 using PressWatcher = std::function<void(const PressLanded&)>;
 
+// Asked before every scene load the game requests (not a load made at once, as the start's):
+// returns the scene to load instead, the same one to go on, or -1 for none.
+using LoadGuard = std::function<int(int index)>;
+
 // Builds a scene's objects into the world; provided by the content loader.
 using SceneBuilder = std::function<void(World&, int index)>;
 
@@ -106,6 +110,7 @@ class World {
   // --- scenes
   void set_scene_builder(SceneBuilder b) { builder_ = std::move(b); }
   void request_load(int index) { pending_load_ = index; }
+  void set_load_guard(LoadGuard guard) { load_guard_ = std::move(guard); }
   // Loads at once (before the first frame, or from tools); normally scenes load at end of frame.
   void load_now(int index);
   int scene_index() const { return scene_index_; }
@@ -282,6 +287,7 @@ class World {
   std::vector<ObjRef> modals_;
   SoundMix mix_;
   LinkGuard link_guard_;
+  LoadGuard load_guard_;
   std::map<std::type_index, void*> services_;
   Box view_{-kDesignHalfWidth, -kDesignHalfHeight, kDesignHalfWidth, kDesignHalfHeight};
   bool cursor_visible_ = true;

@@ -5,7 +5,6 @@
 #include "core/effects.h"
 #include "core/parental_gate.h"
 #include "core/parents_corner.h"
-#include "core/task_button.h"
 #include "input/idle_hint.h"
 #include "input/next_step.h"
 
@@ -156,20 +155,6 @@ bool MainMenu::links_on() const {
 }
 
 void MainMenu::show_links() { likebutton->set_active(links_on()); }
-
-void MainMenu::update() { show_gate_shut(); }
-
-void MainMenu::show_gate_shut() {
-  const ParentalGate* gate = world().service<ParentalGate>();
-  const bool shut = gate && gate->shut();
-  if (shut == lookShut) return;
-  lookShut = shut;
-  const float c = shut ? TaskButton::kDim : 1;
-  std::vector<eng::Object*> buttons = likebutton->children();
-  buttons.push_back(ParentsButton.get());
-  for (eng::Object* button : buttons)
-    if (button->sprite) button->sprite->tint = {c, c, c, 1};
-}
 
 namespace {
 void show_sprite(eng::Object& o, const std::string& collection_and_name) {

@@ -29,7 +29,6 @@ class MainMenu : public SceneController {
   void describe(eng::Fields& f) override;
   void created() override;
   void start() override;
-  void update() override;
 
   void StartGame();
   void moreGameAction();
@@ -72,8 +71,6 @@ class MainMenu : public SceneController {
   eng::Sequence BusDirt();
   void open_store(const char* path, const std::string& id);
   void show_switches();
-  // The grown-ups' buttons look disabled while the gate is shut after a wrong answer.
-  void show_gate_shut();
   // A tap during the intro brings it to its end at once.
   void skip_intro();
   void start_dirt_cycle();
@@ -90,7 +87,6 @@ class MainMenu : public SceneController {
   // title part's loop is served first, so `a` is still 1 at a second animationStart2: the small
   // bus must still come only once.
   bool smallBusSent = false;
-  bool lookShut = false;
   bool introOver = false, skipped = false, cleanerGoing = false, dirtCycling = false;
 
   std::string storeBase, developerId, gameId;
