@@ -14,15 +14,14 @@
 #include "core/game_manager.h"
 #include "core/parental_gate.h"
 #include "game_support.h"
+#include "grownups_support.h"
 
 using game::ParentalGate;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+using testing_support::kFrame;
 constexpr const char* kStorePage = "https://play.google.com/store/apps/details?id=com.schoolbusworkshop.game";
-// A phone held sideways shows the design area's height in about 390 points; a finger needs 48.
-constexpr float kSmallestTouch = 48.0f / (390.0f / (2 * eng::kDesignHalfHeight));
 
 // What the gate and the links did, in order: "gate opened", "url", "gate passed", ...
 struct Doors : eng::WorldObserver {
@@ -38,39 +37,14 @@ struct Doors : eng::WorldObserver {
 };
 
 // The title after its intro, the store buttons in place.
-struct Title {
-  std::unique_ptr<app::Game> game;
+struct Title : testing_support::GrownUpsRun {
   Doors doors;
-  explicit Title(std::map<std::string, std::string> settings = {}, bool ads = false) {
-    game::GameManager::ResetForNewRun();
-    app::Options o;
-    o.headless = true;
-    o.seconds = 1e6;
-    o.seed = 1;
-    o.ads = ads;
-    o.settings = std::move(settings);
-    game = std::make_unique<app::Game>(o);
-    game->world().set_observer(&doors);
-    game->begin();
+  explicit Title(std::map<std::string, std::string> settings = {}, bool ads = false)
+      : GrownUpsRun(0, std::move(settings), ads) {
+    begin(&doors);
     run(24.5);
   }
-  eng::World& world() { return game->world(); }
   ParentalGate& gate() { return game->gate(); }
-  void run(double seconds) {
-    const double until = world().time() + seconds;
-    while (world().time() + 1e-9 < until) game->frame(kFrame);
-  }
-  void tap(const std::string& name) {
-    eng::Object* o = world().find(name);
-    ASSERT_NE(o, nullptr) << name;
-    tap_at(o->hit_box()->centre());
-  }
-  void tap_at(eng::Vec2 c) {
-    world().pointer_press(c);
-    game->frame(kFrame);
-    world().pointer_release();
-    game->frame(kFrame);
-  }
   // Types a number on the card's keypad and ticks it.
   void type(int number) {
     for (char d : std::to_string(number)) tap(std::string("GateKey") + d);
@@ -157,18 +131,7 @@ TEST(ParentalGate, EndsOnlyAsAGrownUpChooses) {
 TEST(ParentalGate, EveryKeyTakesAFingerOnAPhoneAndTheTypedDigitsShow) {
   Title t;
   t.tap("MoreGamesButton");
-  int targets = 0;
-  for (eng::Object* o : t.world().objects()) {
-    if (!o->button || !o->parent() || o->parent()->name != "ParentalGate") continue;
-    ++targets;
-    const eng::Box box = *o->hit_box();
-    EXPECT_GE(std::min(box.width(), box.height()), kSmallestTouch) << o->name;
-    // Inside the design area, so it is whole on every screen shape.
-    EXPECT_GE(box.min_x, -eng::kDesignHalfWidth) << o->name;
-    EXPECT_LE(box.max_x, eng::kDesignHalfWidth) << o->name;
-    EXPECT_LE(box.max_y, eng::kDesignHalfHeight - 0.55f) << o->name << ": below a banner ad";
-  }
-  EXPECT_EQ(targets, 13);
+  testing_support::expect_card_buttons_take_a_finger(t.world(), "ParentalGate", 13);
   EXPECT_EQ(t.world().find("GateEntryText")->text->text, "?");
   t.tap("GateKey1");
   t.tap("GateKey0");

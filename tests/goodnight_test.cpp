@@ -12,14 +12,14 @@
 #include "core/parents_corner.h"
 #include "core/scene_table.h"
 #include "scenes/goodnight.h"
+#include "grownups_support.h"
 
 using game::Bedtime;
 using nlohmann::json;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr float kSmallestTouch = 48.0f / (390.0f / (2 * eng::kDesignHalfHeight));
+using testing_support::kSmallestTouch;
 
 struct Seen : eng::WorldObserver {
   const eng::World* world = nullptr;
@@ -35,37 +35,13 @@ struct Seen : eng::WorldObserver {
   }
 };
 
-struct Night {
-  std::unique_ptr<app::Game> game;
+struct Night : testing_support::GrownUpsRun {
   Seen seen;
-  Night(int scene, int minutes) {
-    game::GameManager::ResetForNewRun();
-    app::Options o;
-    o.scene = scene;
-    o.bus = 3;
-    o.headless = true;
-    o.seconds = 1e6;
-    o.seed = 1;
-    o.ads = false;
-    o.settings["playtime"] = std::to_string(minutes);
-    game = std::make_unique<app::Game>(o);
-    seen.world = &game->world();
-    game->world().set_observer(&seen);
-    game->begin();
+  Night(int scene, int minutes) : GrownUpsRun(scene, {{"playtime", std::to_string(minutes)}}, false, 3) {
+    seen.world = &world();
+    begin(&seen);
   }
-  eng::World& world() { return game->world(); }
   Bedtime& bedtime() { return game->bedtime(); }
-  void until(double t) {
-    while (world().time() + 1e-9 < t) game->frame(kFrame);
-  }
-  void run(double seconds) { until(world().time() + seconds); }
-  void tap(const std::string& name) { tap_at(world().find(name)->hit_box()->centre()); }
-  void tap_at(eng::Vec2 p) {
-    world().pointer_press(p);
-    game->frame(kFrame);
-    world().pointer_release();
-    game->frame(kFrame);
-  }
   game::Goodnight* goodnight() {
     eng::Object* o = world().find("Goodnight");
     return o ? o->get<game::Goodnight>() : nullptr;

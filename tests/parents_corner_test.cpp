@@ -17,6 +17,7 @@
 #include "core/parental_gate.h"
 #include "core/parents_corner.h"
 #include "game_support.h"
+#include "grownups_support.h"
 
 namespace fs = std::filesystem;
 using game::ParentsChoice;
@@ -24,8 +25,7 @@ using game::ParentsCorner;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr float kSmallestTouch = 48.0f / (390.0f / (2 * eng::kDesignHalfHeight));
+using testing_support::kSmallestTouch;
 
 struct Gates : eng::WorldObserver {
   std::vector<std::string> seen;  // "opened corner", "passed corner", ...
@@ -36,38 +36,15 @@ struct Gates : eng::WorldObserver {
 };
 
 // The title, with the padlock there from its first moment.
-struct Title {
-  std::unique_ptr<app::Game> game;
+struct Title : testing_support::GrownUpsRun {
   Gates gates;
   std::vector<ParentsChoice> told;  // what the front end was given to remember
-  explicit Title(std::map<std::string, std::string> settings = {}) {
-    game::GameManager::ResetForNewRun();
-    app::Options o;
-    o.headless = true;
-    o.seconds = 1e6;
-    o.seed = 1;
-    o.ads = false;
-    o.settings = std::move(settings);
-    game = std::make_unique<app::Game>(o);
-    game->world().set_observer(&gates);
-    game->corner().on_change = [this](const ParentsChoice& c) { told.push_back(c); };
-    game->begin();
+  explicit Title(std::map<std::string, std::string> settings = {}) : GrownUpsRun(0, std::move(settings)) {
+    corner().on_change = [this](const ParentsChoice& c) { told.push_back(c); };
+    begin(&gates);
     run(0.5);
   }
-  eng::World& world() { return game->world(); }
   ParentsCorner& corner() { return game->corner(); }
-  void run(double seconds) {
-    const double until = world().time() + seconds;
-    while (world().time() + 1e-9 < until) game->frame(kFrame);
-  }
-  void tap(const std::string& name) {
-    eng::Object* o = world().find(name);
-    ASSERT_NE(o, nullptr) << name;
-    world().pointer_press(o->hit_box()->centre());
-    game->frame(kFrame);
-    world().pointer_release();
-    game->frame(kFrame);
-  }
   void open_corner() {
     tap("ParentsButton");
     ASSERT_TRUE(game->gate().is_open());
@@ -187,17 +164,7 @@ TEST(ParentsCorner, TheTitleShowsWhatTheCornerSetOnceItCloses) {
 TEST(ParentsCorner, EverySwitchTakesAFingerOnAPhone) {
   Title t;
   t.open_corner();
-  int targets = 0;
-  for (eng::Object* o : t.world().objects()) {
-    if (!o->button || !o->parent() || o->parent()->name != "ParentsCorner") continue;
-    ++targets;
-    const eng::Box box = *o->hit_box();
-    EXPECT_GE(std::min(box.width(), box.height()), kSmallestTouch) << o->name;
-    EXPECT_GE(box.min_x, -eng::kDesignHalfWidth) << o->name;
-    EXPECT_LE(box.max_x, eng::kDesignHalfWidth) << o->name;
-    EXPECT_LE(box.max_y, eng::kDesignHalfHeight - 0.55f) << o->name << ": below a banner ad";
-  }
-  EXPECT_EQ(targets, 3 + 4 + 1);
+  testing_support::expect_card_buttons_take_a_finger(t.world(), "ParentsCorner", 3 + 4 + 1);
   const eng::Box padlock = *t.world().find("ParentsButton")->hit_box();
   EXPECT_GE(std::min(padlock.width(), padlock.height()), kSmallestTouch);
   EXPECT_GT(padlock.min_y, 0.0f) << "in the top half, away from a child's thumbs";

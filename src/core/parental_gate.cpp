@@ -15,13 +15,10 @@ constexpr const char* kCollection = "gate";
 // Above everything else, full-screen ads included.
 constexpr int kOrder = 1300;
 // Sizes as listed in the "gate" sprite collection (world units).
-constexpr float kDimW = 24, kDimH = 14;
-constexpr float kCardW = 9, kCardH = 5.2f;
 constexpr float kKeySize = 1.0f, kKeyGap = 1.1f, kKeysX = -3.3f;  // the first digit's centre
 constexpr float kRowY[2] = {-0.15f, -1.3f};
 constexpr float kWideKeyW = 1.5f, kWideKeyX = 2.85f;
 constexpr float kQuestionY = 1.0f;
-constexpr float kCloseSize = 0.9f, kCloseTouch = 1.0f;
 const eng::Color kInk{0.23f, 0.16f, 0.29f, 1};
 const char* const kDigitRoutines[10] = {"key0", "key1", "key2", "key3", "key4",
                                         "key5", "key6", "key7", "key8", "key9"};
@@ -179,12 +176,8 @@ void ParentalGate::deal() {
 
 void ParentalGate::build_card() {
   eng::World& w = world_;
-  eng::Object& root = w.create(kRootName);
-  root.sprite = eng::make_sprite(kCollection, "dim", kDimW, kDimH, kOrder, eng::Color::white(0.7f));
-  root.hit_area = eng::Area{0, 0, kDimW, kDimH};  // a touch anywhere counts as a touch
-  w.create("GateCard", root, {0, 0, 0}).sprite = eng::make_sprite(kCollection, "card", kCardW, kCardH, kOrder + 1);
-  w.create("GateLock", root, {-kCardW / 2 + 0.7f, kCardH / 2 - 0.42f, 0}).sprite =
-      eng::make_sprite(kCollection, "lock", 0.85f, 0.85f, kOrder + 3);
+  eng::Object& root = put_up_grownups_card(
+      w, {kRootName, "GateCard", "GateLock", kCollection, "lock", "GateClose", "closeGate", kOrder});
   w.create("GateQuestion", root, {-1.1f, kQuestionY, 0}).text =
       text(std::to_string(a_) + " \u00d7 " + std::to_string(b_) + " =", 0.8f, kOrder + 3);
   eng::Object& box = w.create("GateEntry", root, {1.75f, kQuestionY, 0});
@@ -201,15 +194,9 @@ void ParentalGate::build_card() {
   }
   add_key(w, root, "GateErase", {kWideKeyX, kRowY[0], 0}, "erase", kWideKeyW, "eraseKey");
   add_key(w, root, "GateEnter", {kWideKeyX, kRowY[1], 0}, "enter", kWideKeyW, "enterKey");
-  eng::Object& close = w.create("GateClose", root, {kCardW / 2 - 0.42f, kCardH / 2 - 0.42f, 0});
-  close.sprite = eng::make_sprite(kCollection, "close", kCloseSize, kCloseSize, kOrder + 4);
-  close.hit_area = eng::Area{0, 0, kCloseTouch, kCloseTouch};
-  close.button = eng::Button{"closeGate", kRootName, true};
   root.add<GateCard>(*this);
-  w.keep_across_loads(root);
-  w.push_modal(root);
   card_ = eng::ObjRef(root);
-  last_touch_ = w.time();
+  timeout_.restart(w);
   show_entry();
 }
 
@@ -220,9 +207,8 @@ void ParentalGate::show_entry() {
 
 void ParentalGate::take_down(State why) {
   if (eng::Object* c = card_.get()) {
-    world_.pop_modal(*c);
     if (auto* card = c->get<GateCard>()) card->forget_gate();
-    world_.destroy(*c);
+    take_down_grownups_card(world_, *c);
   }
   card_ = eng::ObjRef();
   entry_text_ = eng::ObjRef();
@@ -269,9 +255,7 @@ void ParentalGate::close() {
 }
 
 void ParentalGate::tick() {
-  if (!is_open()) return;
-  if (world_.pointer_down()) last_touch_ = world_.time();
-  if (world_.time() - last_touch_ >= kTimeout - 1e-6) take_down(State::Closed);
+  if (is_open() && timeout_.over(world_)) take_down(State::Closed);
 }
 
 // ---------------------------------------------------------------- the buttons that ask it

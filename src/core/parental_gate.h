@@ -23,6 +23,7 @@
 #include <string>
 
 #include "engine/world.h"
+#include "grownups_card.h"
 
 namespace game {
 
@@ -101,7 +102,7 @@ class ParentalGate {
   int a_ = 0, b_ = 0;
   std::string entry_;
   eng::ObjRef card_, entry_text_;
-  double last_touch_ = 0;
+  TouchTimeout timeout_{kTimeout};
   double shut_until_ = -1;
 };
 

@@ -10,12 +10,9 @@ namespace {
 
 constexpr const char* kRootName = "ParentsCorner";
 constexpr int kOrder = 1250;  // above full-screen ads, below the gate
-// Sizes as listed in the "gate", "title" and "corner" sprite collections (world units).
-constexpr float kDimW = 24, kDimH = 14;
-constexpr float kCardW = 9, kCardH = 5.2f;
+// Sizes as listed in the "title" and "corner" sprite collections (world units).
 constexpr float kSwitchSize = 1.3f, kSwitchY = 0.55f, kSwitchGap = 2.2f;
 constexpr float kPillW = 1.3f, kPillH = 1.0f, kPillY = -1.25f, kPillsX = -1.6f, kPillGap = 1.5f;
-constexpr float kCloseSize = 0.9f, kCloseTouch = 1.0f;
 const eng::Color kInk{0.23f, 0.16f, 0.29f, 1};
 const char* const kTimeRoutines[4] = {"playtime0", "playtime1", "playtime2", "playtime3"};
 
@@ -80,12 +77,8 @@ void ParentsCorner::open(std::function<void()> closed) {
 
 void ParentsCorner::build_card() {
   eng::World& w = world_;
-  eng::Object& root = w.create(kRootName);
-  root.sprite = eng::make_sprite("gate", "dim", kDimW, kDimH, kOrder, eng::Color::white(0.7f));
-  root.hit_area = eng::Area{0, 0, kDimW, kDimH};  // a touch anywhere counts as a touch
-  w.create("CornerCard", root, {0, 0, 0}).sprite = eng::make_sprite("gate", "card", kCardW, kCardH, kOrder + 1);
-  w.create("CornerLock", root, {-kCardW / 2 + 0.7f, kCardH / 2 - 0.42f, 0}).sprite =
-      eng::make_sprite("corner", "unlocked", 0.85f, 0.85f, kOrder + 3);
+  eng::Object& root = put_up_grownups_card(
+      w, {kRootName, "CornerCard", "CornerLock", "corner", "unlocked", "CornerClose", "closeCorner", kOrder});
   const struct {
     const char* name;
     const char* routine;
@@ -106,15 +99,9 @@ void ParentsCorner::build_card() {
       mark.text = eng::Text{std::to_string(kPlaytimes[static_cast<size_t>(i)]), 0.55f, kInk, kOrder + 3};
     }
   }
-  eng::Object& close = w.create("CornerClose", root, {kCardW / 2 - 0.42f, kCardH / 2 - 0.42f, 0});
-  close.sprite = eng::make_sprite("gate", "close", kCloseSize, kCloseSize, kOrder + 4);
-  close.hit_area = eng::Area{0, 0, kCloseTouch, kCloseTouch};
-  close.button = eng::Button{"closeCorner", kRootName, true};
   root.add<CornerCard>(*this);
-  w.keep_across_loads(root);
-  w.push_modal(root);
   card_ = eng::ObjRef(root);
-  last_touch_ = w.time();
+  timeout_.restart(w);
   show_choice();
 }
 
@@ -164,17 +151,14 @@ void ParentsCorner::set_playtime(int minutes) {
 void ParentsCorner::close() {
   eng::Object* c = card_.get();
   if (!c) return;
-  world_.pop_modal(*c);
   if (auto* card = c->get<CornerCard>()) card->forget_corner();
-  world_.destroy(*c);
+  take_down_grownups_card(world_, *c);
   card_ = eng::ObjRef();
   if (auto closed = std::exchange(closed_, nullptr)) closed();
 }
 
 void ParentsCorner::tick() {
-  if (!is_open()) return;
-  if (world_.pointer_down()) last_touch_ = world_.time();
-  if (world_.time() - last_touch_ >= kTimeout - 1e-6) close();
+  if (is_open() && timeout_.over(world_)) close();
 }
 
 }  // namespace game

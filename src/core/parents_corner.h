@@ -67,7 +67,7 @@ class ParentsCorner {
   ParentsChoice choice_;
   eng::ObjRef card_;
   std::function<void()> closed_;
-  double last_touch_ = 0;
+  TouchTimeout timeout_{kTimeout};
 };
 
 }  // namespace game

@@ -21,6 +21,13 @@ class SceneController : public eng::Component {
   static void set_order(eng::Object& particles, int order) {
     if (particles.particles) particles.particles->order = order;
   }
+  // Swaps the object's sprite for "collection/name"; a name without a collection changes nothing.
+  static void show_sprite(eng::Object& o, const std::string& collection_and_name) {
+    const auto slash = collection_and_name.find('/');
+    if (!o.sprite || slash == std::string::npos) return;
+    o.sprite->collection = collection_and_name.substr(0, slash);
+    o.sprite->name = collection_and_name.substr(slash + 1);
+  }
   static void enable_button(eng::Object& o, bool on) {
     if (o.button) o.button->enabled = on;
   }

@@ -17,13 +17,6 @@ constexpr double kDimStep = 0.12;   // seconds: the lights go down over three se
 constexpr double kDreamEvery = 1.3; // seconds between two z's of a sleeping bus
 constexpr double kZRise = 3.6;      // seconds a z takes to float up
 constexpr eng::Vec2 kZFrom{0.15f, 0.35f}, kZRiseBy{0.7f, 1.9f};  // from the bus's eye, world units
-
-void show_sprite(eng::Object& o, const std::string& collection_and_name) {
-  const auto slash = collection_and_name.find('/');
-  if (!o.sprite || slash == std::string::npos) return;
-  o.sprite->collection = collection_and_name.substr(0, slash);
-  o.sprite->name = collection_and_name.substr(slash + 1);
-}
 }  // namespace
 
 void Goodnight::describe(eng::Fields& f) {

@@ -156,15 +156,6 @@ bool MainMenu::links_on() const {
 
 void MainMenu::show_links() { likebutton->set_active(links_on()); }
 
-namespace {
-void show_sprite(eng::Object& o, const std::string& collection_and_name) {
-  const auto slash = collection_and_name.find('/');
-  if (!o.sprite || slash == std::string::npos) return;
-  o.sprite->collection = collection_and_name.substr(0, slash);
-  o.sprite->name = collection_and_name.substr(slash + 1);
-}
-}  // namespace
-
 void MainMenu::show_switches() {
   const eng::SoundMix mix = world().sound_mix();
   show_sprite(*StopBttn, mix.music ? MusicOn : MusicOff);
