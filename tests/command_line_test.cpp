@@ -17,33 +17,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
-#include "core/game_manager.h"
+#include "command_line_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string err;
-};
+using testing_support::Outcome;
 
-Outcome run(std::vector<std::string> args) {
-  game::GameManager::ResetForNewRun();
-  args.insert(args.begin(), "busworkshop");
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  app::Frontends none;
-  const int status = app::run_command_line(static_cast<int>(argv.size()), argv.data(), none, out, err);
-  std::rewind(err);
-  std::string text;
-  for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
-  std::fclose(out);
-  std::fclose(err);
-  return {status, text};
-}
+Outcome run(std::vector<std::string> args) { return testing_support::run_command_line(std::move(args)); }
 
 std::string script_file(const std::string& text) {
   static int n = 0;

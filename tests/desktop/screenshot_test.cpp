@@ -8,38 +8,24 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../command_line_support.h"
 #include "app/app.h"
-#include "core/game_manager.h"
 #include "platform/sdl/screenshot.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string err;
-};
+using testing_support::Outcome;
 
 Outcome run(std::vector<std::string> args) {
-  game::GameManager::ResetForNewRun();
-  args.insert(args.begin(), {"busworkshop", "--headless", "--ads", "off", "--seed", "1", "--scene", "4", "--bus", "1",
-                             "--width", "320", "--height", "180"});
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
+  args.insert(args.begin(), {"--headless", "--ads", "off", "--seed", "1", "--scene", "4", "--bus", "1", "--width", "320",
+                             "--height", "180"});
   app::Frontends frontends;
   frontends.renderer = [](const app::Options& o) -> std::unique_ptr<app::FrameRenderer> {
     return std::make_unique<sdl::SoftwareFrameRenderer>(app::content_dir(o));
   };
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = app::run_command_line(static_cast<int>(argv.size()), argv.data(), frontends, out, err);
-  std::rewind(err);
-  std::string text;
-  for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
-  std::fclose(out);
-  std::fclose(err);
-  return {status, text};
+  return testing_support::run_command_line(std::move(args), frontends);
 }
 
 }  // namespace
