@@ -227,6 +227,10 @@ TEST(Content, BrokenOrUnsuitableArtIsAClearError) {
       {open + "<line x2=\"9\" stroke=\"#000\" stroke-dasharray=\"1 2 3 4 5 6 7 8 9\"/></svg>", "more than 8 dash"},
       {open + "<line x2=\"9\" stroke=\"#000\" stroke-dasharray=\"-1 2\"/></svg>", "below zero"},
       {"<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1e-30 1e-30\"><rect/></svg>", "smaller than one unit"},
+      // read past or left unwritten by the rasteriser, as valgrind showed
+      {open + "<radialGradient id=\"g\"><stop offset=\"1\" stop-color=\"#fff\"/></radialGradient></svg>", "a single stop"},
+      {open + "<linearGradient id=\"g\"><stop offset=\"0\"/><stop offset=\"1\"/></linearGradient>"
+              "<g fill=\"url(#g)\"><rect width=\"9\" height=\"9\" transform=\"scale(0.0009)\"/></g></svg>", "flatten"},
   };
   for (const auto& [drawing, says] : kBad) {
     std::ofstream(dir / "art" / "bad.svg", std::ios::trunc) << drawing;

@@ -242,7 +242,9 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
       if (open.empty() || open.back() != tag.name)
         return "closes <" + tag.name + "> where " + (open.empty() ? "nothing" : "<" + open.back() + ">") + " is open";
       open.pop_back();
-      if (numbers) numbers->close();
+      if (numbers)
+        if (const std::string problem = numbers->close(); !problem.empty())
+          return "has, in <" + tag.name + ">, " + problem.substr(4);
       if (open.empty()) root_closed = true;
       continue;
     }
@@ -277,7 +279,8 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
              "front ends read alike";
     if (const std::string problem = numbers->open(tag.name, attributes); !problem.empty())
       return "has, in <" + tag.name + ">, " + problem.substr(4);
-    if (tag.self_closing) numbers->close();
+    if (tag.self_closing)
+      if (const std::string problem = numbers->close(); !problem.empty()) return "has, in <" + tag.name + ">, " + problem.substr(4);
     if (++elements > limits.elements) return "has more than " + std::to_string(limits.elements) + " elements";
     if (tag.name == "path") commands += path_commands(attribute(tag.attributes, "d"));
     if (commands > limits.path_commands)

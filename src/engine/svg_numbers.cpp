@@ -24,6 +24,8 @@ constexpr double kPi = 3.14159265358979323846;
 // A dash pattern this much smaller than the numbers around it makes no progress in the
 // rasteriser's single-precision arithmetic (it stalls near 1e-7); well clear of that.
 constexpr double kFinestDash = 1e-4;
+// Below a determinant of 1e-6 the rasteriser's inverse of a transform is left unwritten.
+constexpr double kFlattest = 1e-5;
 
 // ---------------------------------------------------------------- Reading
 
@@ -405,6 +407,10 @@ std::string SvgNumbers::open(std::string_view element, const SvgAttributes& attr
                                   "thousand times its numbers");
   }
   if (const std::string_view* w = find(props, "stroke-width")) length("stroke-width", *w, extent_, limits_, in.stroke_width);
+  if (const std::string_view* fill = find(props, "fill")) in.gradient_fill = fill->substr(0, 4) == "url(";
+  if (const std::string_view* stroke = find(props, "stroke")) in.gradient_stroke = stroke->substr(0, 4) == "url(";
+  in.stops = element == "linearGradient" || element == "radialGradient" ? 0 : -1;
+  if (element == "stop" && stack_.size() >= 2 && stack_[stack_.size() - 2].stops >= 0) ++stack_[stack_.size() - 2].stops;
   if (const std::string_view* dashes = find(props, "stroke-dasharray")) {
     in.dashes.clear();
     if (*dashes != "none") {
@@ -419,8 +425,14 @@ std::string SvgNumbers::open(std::string_view element, const SvgAttributes& attr
   return shape(element, props, in);
 }
 
-void SvgNumbers::close() {
-  if (stack_.size() > 1) stack_.pop_back();
+std::string SvgNumbers::close() {
+  if (stack_.size() <= 1) return "";
+  const int stops = stack_.back().stops;
+  stack_.pop_back();
+  if (stops == 1)
+    return "has a gradient with a single stop, which the desktop's rasteriser reads past; give it two (one colour "
+           "twice for a flat one)";
+  return "";
 }
 
 std::string SvgNumbers::shape(std::string_view element, const SvgAttributes& props, const Inherited& in) {
@@ -456,6 +468,10 @@ std::string SvgNumbers::shape(std::string_view element, const SvgAttributes& pro
     return "";
   }
 
+  // The rasteriser inverts a painted shape's transform to place its gradient.
+  const double determinant = in.m.a * in.m.d - in.m.b * in.m.c;
+  if ((in.gradient_fill || in.gradient_stroke) && std::fabs(determinant) < kFlattest)
+    return "has a shape painted with a gradient under transforms that flatten it (scale(0) or close to it)";
   // A stroke many times the drawing's size is millions of points for round joins and caps.
   const double widest = limits_.widest_stroke * extent_;
   if (std::fabs(in.stroke_width) * average_scale(in.m) > widest)

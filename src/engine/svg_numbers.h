@@ -6,7 +6,10 @@
 // path it dashes, or beside the numbers around it, makes it lay dashes for ever; a stroke many
 // times the drawing's size makes it build millions of points. Hence every number finite and at
 // most a million, transforms that together scale by at most a thousand, strokes at most ten
-// times the drawing, and dashes counted.
+// times the drawing, and dashes counted. Replaying what fuzzing found under valgrind showed two
+// more, not about size: a gradient with a single stop is read past its end, and a shape painted
+// with a gradient under transforms that flatten it (a determinant under 1e-6) reads memory the
+// rasteriser never wrote.
 #pragma once
 #include <string>
 #include <string_view>
@@ -36,7 +39,8 @@ class SvgNumbers {
   // An element opens (a self-closing one opens and closes): what is wrong with its numbers, in
   // words for the drawing's author, or "".
   std::string open(std::string_view element, const SvgAttributes& attributes);
-  void close();
+  // The element last opened ends: what is wrong with it as a whole (a gradient's stops), or "".
+  std::string close();
 
   // What inherits from the elements around: where a shape's numbers land and its stroke.
   struct Affine {
@@ -46,6 +50,8 @@ class SvgNumbers {
     Affine m;
     double stroke_width = 1;
     std::vector<double> dashes;  // empty: a solid stroke
+    bool gradient_fill = false, gradient_stroke = false;  // painted with url(#...)
+    int stops = -1;  // in a gradient: the stops it has so far; elsewhere -1
   };
 
  private:
