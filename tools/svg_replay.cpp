@@ -6,10 +6,12 @@
 //
 //   valgrind --error-exitcode=9 build/busworkshop_svgreplay FILE...
 //   (tools/fuzz --valgrind does this with svg_fuzz's corpus)
-// Prints how many drawings were accepted and drawn; exits 0 unless a file cannot be read.
+// Prints how many drawings were accepted and drawn, and on standard error the name of each one as
+// it is drawn, between what valgrind says; exits 0 unless SDL cannot start.
 #include <SDL.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "engine/content_files.h"
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
       continue;
     }
     ++accepted;
+    std::fprintf(stderr, "drawing %s\n", argv[i]);  // so that what valgrind says next is about this file
     sdl::rasterise_svg(svg, 64, 64);
     for (const sdl::SvgBand& band : sdl::split_into_bands(svg, {1024, 1024}, 4)) sdl::rasterise_svg(band.svg, 64, 8);
   }
