@@ -162,6 +162,10 @@ TEST(ContentSafety, EveryPathStaysInsideTheFolderAndOnlyRegularFilesOfABoundedSi
        "not a regular file"},
       {"a scene file is a pipe", [](SmallContent& c, const Outside&) { fifo(c, "scenes/04-small.json"); },
        "04-small.json", "not a regular file"},
+      {"a catalogue part is a pipe", [](SmallContent& c, const Outside&) {
+         c.write("sprites/more.json", "{}");
+         fifo(c, "sprites/more.json");
+       }, "more.json", "not a regular file"},
       {"a catalogue of 2 MB", [](SmallContent& c, const Outside&) {
          c.write("sounds.json", "{\"clips\": {}}" + std::string(2 << 20, ' '));
        }, "sounds.json", "KB, more than the 1024 KB"},
@@ -177,7 +181,7 @@ TEST(ContentSafety, EveryPathStaysInsideTheFolderAndOnlyRegularFilesOfABoundedSi
   std::thread unblocker([&] {
     for (int i = 0; i < 100 && !done; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      for (const char* rel : {"sprites.json", "settings.json", "art/ok.svg", "scenes/04-small.json"}) {
+      for (const char* rel : {"sprites.json", "settings.json", "art/ok.svg", "scenes/04-small.json", "sprites/more.json"}) {
         const fs::path p = fs::temp_directory_path() / ("bw_safety_" + std::to_string(::getpid())) / rel;
         const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
@@ -205,6 +209,13 @@ std::function<void(SmallContent&, const Outside&)> settings_with(const std::stri
     std::ifstream in(c.dir() / "settings.json");
     const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     c.write("settings.json", replaced(s, from, to));
+  };
+}
+
+std::function<void(SmallContent&, const Outside&)> sprites_named(const std::string& collection, const std::string& sprite) {
+  return [collection, sprite](SmallContent& c, const Outside&) {
+    c.write("sprites.json", R"({"collections": {")" + collection + R"(": {")" + sprite +
+                                R"(": {"svg": "art/ok.svg", "size": [1, 1]}}}})");
   };
 }
 
@@ -240,6 +251,20 @@ TEST(ContentSafety, NonsenseIsRefusedNamingTheFileObjectAndField) {
       {"an empty name", scene_with("\"name\": \"Trail\"", "\"name\": \"\""), "04-small.json", "1 to 64"},
       {"a name of 100000 characters", scene_with("\"name\": \"Trail\"", "\"name\": \"" + std::string(100000, 'T') + "\""),
        "04-small.json", "1 to 64"},
+      {"a collection's name with an escape", sprites_named("c\\u001b[2J", "ok"), "sprites.json", "printable"},
+      {"a sprite's name with a NUL", sprites_named("c", "o\\u0000k"), "sprites.json", "a sprite's name must be"},
+      {"a sprite's name of 100000 characters", sprites_named("c", std::string(100000, 'k')), "sprites.json", "1 to 64"},
+      {"a clip's name with an escape", [](SmallContent& c, const Outside&) {
+         c.write("sounds.json", R"({"clips": {"po\u001bp": {"tone": 440, "seconds": 0.1}}})");
+       }, "sounds.json", "a clip's name must be"},
+      {"a sprite asked for by a name with an escape", scene_with("\"c/ok\"", "\"c/o\\u001bk\""), "04-small.json",
+       "\\x1bk"},
+      {"a rate below zero", [](SmallContent& c, const Outside& o) {
+         c.write("sounds.json", R"({"clips": {"click": {"length": 0.05, "layers": [{"wave": "sine", "freq": 900, "decay": 0.04}]}}})");
+         scene_with("{\"name\": \"Trail\"", R"({"name": "Puffs", "sound": {"clip": "click"}, "components": )"
+                    R"([{"type": "EmitWhileSounding", "fields": {"Sound": "Puffs", "Rate": -6}}]},
+    {"name": "Trail")")(c, o);
+       }, "04-small.json", "EmitWhileSounding.Rate"},
       {"a path with an escape in its name", scene_with("\"Way\"", "\"W\\u001bay\""), "04-small.json", "path's name"},
       {"a key given twice", scene_with("\"count\": 3,", "\"count\": 3, \"count\": 4,"), "04-small.json",
        "\"count\" is given twice"},

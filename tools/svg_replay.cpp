@@ -32,12 +32,17 @@ int main(int argc, char** argv) {
       ++refused;  // too big or not a file: the loader refuses it before the check
       continue;
     }
-    if (!eng::svg_problem(svg).empty() || !sdl::rasterise_svg(svg, 4, 4)) {
+    if (!eng::svg_problem(svg).empty()) {
+      ++refused;
+      continue;
+    }
+    // Before the first rasterisation, so that what valgrind says next is about this file.
+    std::fprintf(stderr, "drawing %s\n", argv[i]);
+    if (!sdl::rasterise_svg(svg, 4, 4)) {
       ++refused;
       continue;
     }
     ++accepted;
-    std::fprintf(stderr, "drawing %s\n", argv[i]);  // so that what valgrind says next is about this file
     sdl::rasterise_svg(svg, 64, 64);
     for (const sdl::SvgBand& band : sdl::split_into_bands(svg, {1024, 1024}, 4)) sdl::rasterise_svg(band.svg, 64, 8);
   }
