@@ -127,15 +127,8 @@ TEST_P(SchoolRunLeave, ReplayAndHomeLeaveAtOnceAtAnyMoment) {
   const Leave l = GetParam();
   Play p(12, 3);
   p.run(l.at);
-  int loaded = -1;
-  try {
-    p.tap(l.routine);
-    loaded = p.world().scene_index();
-  } catch (const eng::ContentError& e) {
-    // A scene still without content says which one was asked for.
-    if (std::string(e.what()).find("scene " + std::to_string(l.scene)) != std::string::npos) loaded = l.scene;
-  }
-  EXPECT_EQ(loaded, l.scene);
+  p.tap(l.routine);
+  EXPECT_EQ(p.world().scene_index(), l.scene);
   EXPECT_EQ(p.rec.first_call(l.routine) > 0, true);
 }
 

@@ -20,18 +20,12 @@ TEST_P(SettingOut, TheChosenBusDrivesOffAndTheAccidentFollowsAtTwelveSeconds) {
   p.until(7.0);
   EXPECT_NEAR(p.object(chosen).world_position().x, start + (10 - start) * 0.5f, 0.05f) << "linear";
   EXPECT_LT(wheel.rotation, still - 360) << "the wheels roll forward while the bus drives";
-  try {
-    p.until(12.5);
-  } catch (const eng::ContentError&) {
-    // Scene 3 has no content in this checkout: the request to load it is what we look for.
-  }
-  const double loaded = p.missing_scene_at >= 0 ? p.missing_scene_at : p.heard.scenes.back().t;
+  p.until(12.5);
+  const double loaded = p.heard.scenes.back().t;
   ASSERT_EQ(Heard::times(p.heard.calls, "Next").size(), 1u);
   EXPECT_NEAR(Heard::times(p.heard.calls, "Next")[0], 12.0, kTwoFrames);
   EXPECT_NEAR(loaded, 12.0, kTwoFrames);
-  if (p.missing_scene_at < 0) {
-    EXPECT_EQ(p.heard.scenes.back().what, "3");
-  }
+  EXPECT_EQ(p.heard.scenes.back().what, "3");
   EXPECT_NEAR(Heard::times(p.heard.sounds, "TruckEngine").at(0), 3.0, kTwoFrames);
   EXPECT_NEAR(Heard::times(p.heard.sounds, "BusEngine").at(0), 3.0, kTwoFrames);
 }

@@ -66,18 +66,11 @@ class Play {
   eng::World& world() { return game_->world(); }
   double now() { return world().time(); }
 
-  // Runs frames until game time t. A load of a scene that has no content yet counts as loaded.
+  // Runs frames until game time t.
   void until(double t) {
     while (now() + 1e-9 < t) frame();
   }
-  void frame() {
-    try {
-      game_->frame(kFrame);
-    } catch (const eng::ContentError&) {
-      missing_scene_at = now();
-      throw;
-    }
-  }
+  void frame() { game_->frame(kFrame); }
   // A press and release on the object's touch area, `off` away from its centre.
   void tap(const std::string& name, eng::Vec2 off = {}) {
     eng::Object* o = world().find(name);
@@ -103,7 +96,6 @@ class Play {
   }
 
   Heard heard;
-  double missing_scene_at = -1;
 
  private:
   std::unique_ptr<app::Game> game_;

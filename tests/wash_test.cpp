@@ -140,15 +140,9 @@ TEST(Navigation, BackPressedDuringNextsWaitGoesBack) {
   const double back = w.time();
   int loaded = -1;
   double at = 0;
-  try {
-    while (w.time() < pressed + 2.5 && loaded < 0) {
-      w.step(kFrame);
-      if (w.scene_index() != 4) loaded = w.scene_index(), at = w.time();
-    }
-  } catch (const eng::ContentError& e) {
-    // A scene without content yet is a clear error naming it.
-    EXPECT_NE(std::string(e.what()).find("scene 3"), std::string::npos) << e.what();
-    loaded = 3, at = w.time();
+  while (w.time() < pressed + 2.5 && loaded < 0) {
+    w.step(kFrame);
+    if (w.scene_index() != 4) loaded = w.scene_index(), at = w.time();
   }
   EXPECT_EQ(loaded, 3);
   EXPECT_NEAR(at, back + 1.0, 2 * kFrame);

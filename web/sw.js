@@ -1,6 +1,7 @@
 // Keeps every file of the game, so that after the first visit it starts with no network at all.
-// tools/web writes the list of files and names the cache after their contents: a new build is a
-// new cache, taken into use once no page runs the old one (the files of one build never mix).
+// The build (tools/web_site.py) writes the list of files and names the cache after their
+// contents: a new build is a new cache, taken into use once no page runs the old one (the files
+// of one build never mix).
 "use strict";
 const CACHE = "busworkshop-__VERSION__";
 const FILES = ["./", /*__ASSETS__*/];

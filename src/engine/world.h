@@ -135,7 +135,6 @@ class World {
     return false;
   }
   Vec2 pointer_position() const { return pointer_pos_; }
-  Object* pointer_target() const { return pressed_.get(); }
   // While a modal root is up, only objects below it can be pressed (a full-screen ad, the
   // parental gate). Modal roots stack: the last one put up that still exists takes the input.
   void push_modal(Object& root);
@@ -190,7 +189,6 @@ class World {
   void open_url(const std::string& url);
   void set_link_guard(LinkGuard guard) { link_guard_ = std::move(guard); }
   void log(const std::string& line);
-  DebugLog& debug_log() { return log_; }
   void set_observer(WorldObserver* o) { observer_ = o; }
   WorldObserver* observer() const { return observer_; }
   void emit_event(const std::string& json_line) { if (observer_) observer_->on_event(json_line); }

@@ -150,6 +150,8 @@ class ToolDrag : public eng::Component, public CarryRule {
     if (eng::Object* s = world().find_any(sound); s && !world().is_playing(*s)) world().play(*s);
   }
 
+  // Nothing assigns it: every pointer conversion is made at screen depth 0, as the drag
+  // controllers always have.
   eng::Vec3 screenPoint{};
   eng::Vec3 offset{};
   eng::ObjRef Objectname;

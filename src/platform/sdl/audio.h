@@ -31,7 +31,6 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  bool available() const { return open_; }
   // Starts making the clips, if that has not begun.
   void make_clips();
   // Plays a frame's sound events; events wait while the clips are still being made.

@@ -25,7 +25,6 @@ class TextCache {
   // Forgets texts not asked for since the last call: changing texts do not pile up.
   void end_frame();
   void clear();
-  bool has_font() const { return !font_files_.empty(); }
 
  private:
   struct Entry {
