@@ -47,7 +47,7 @@ TEST_P(AnyOrder, ARandomStartThenACorrectFinishReachesTheWayForward) {
     EXPECT_TRUE(r.done) << "scene " << scene << ", seed " << seed << ", bus " << o.bus << ": " << r.why
                         << "\nthe run as a script:\n"
                         << hand.script();
-    EXPECT_EQ(game.world().scene_index(), app::way_forward(scene).next);
+    EXPECT_EQ(game.world().scene_index(), app::way_forward(scene).to);
     EXPECT_EQ(game.exit_code(), 0);
   }
 }

@@ -3,7 +3,6 @@
 
 #include "core/effects.h"
 #include "core/game_manager.h"
-#include "core/scene_table.h"
 #include "core/task_scene.h"
 #include "test_support.h"
 
@@ -26,12 +25,6 @@ TEST(GameState, OneInstanceWithInitialValuesThatLivesAcrossScenes) {
   w.request_load(2);
   w.step(kFrame);
   EXPECT_EQ(game::GameManager::Instance().selectedcharactor, 3) << "scene loads keep the game state";
-}
-
-TEST(SceneTable, ThirteenScenesInBuildOrder) {
-  for (int i = 0; i < game::kSceneCount; ++i) EXPECT_EQ(game::kSceneTable[i].index, i);
-  EXPECT_STREQ(game::kSceneTable[4].controller, "Wash");
-  EXPECT_STREQ(game::kSceneTable[12].controller, "LastSecne");
 }
 
 TEST(Effects, PulseSwingsBetweenItsStartScaleAndOnePointOne) {

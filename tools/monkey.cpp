@@ -1,5 +1,5 @@
 // busworkshop_monkey: random play, as a small child plays, to find crashes, sanitizer reports,
-// hangs and exceptions. Every run starts a scene (0 to 12 in turn) with a bus, ads on or off and a
+// hangs and exceptions. Every run starts a scene (each of the chain in turn) with a bus, ads on or off and a
 // screen shape, and lets a random hand tap, drag and hold anywhere (ways out included) for a
 // bounded number of pointer events, game time and wall time. Each run is a child process, so a
 // crash or a sanitizer's abort is caught by the parent, which keeps the run's script and options
@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "app/autoplay.h"
 #include "core/game_manager.h"
+#include "core/scene_table.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ constexpr Shape kShapes[] = {{1024, 768}, {1280, 720}, {1560, 720}, {1680, 720}}
 // What run k plays: every scene in turn, then every bus, then ads on and off.
 app::Options options_of(unsigned long long seed, long long k) {
   app::Options o;
-  o.scene = static_cast<int>(k % 13);
+  o.scene = static_cast<int>(k % game::kSceneCount);
   o.bus = 1 + static_cast<int>((k / 13) % 3);
   o.ads = (k / 39) % 2 == 0;
   o.width = kShapes[k % 4].w;

@@ -127,17 +127,9 @@ void RandomHand::act() {
 
 // ---------------------------------------------------------------- finisher
 
-WayForward way_forward(int scene) {
-  switch (scene) {
-    case 4: return {"Nextbttn", 5};
-    case 5: return {"Nextbttn", 6};
-    case 6: return {"Nextbttn", 7};
-    case 7: return {"wireSecne", 8};
-    case 8: return {"Nextbttn", 9};
-    case 9: return {"Nextbttn", 10};
-    case 10: return {"Nextbttn", 11};
-    default: return {};
-  }
+game::SceneWay way_forward(int scene) {
+  const game::SceneEntry* e = game::scene_at(scene);
+  return e && e->hands_on ? e->next : game::SceneWay{};
 }
 
 namespace {
@@ -149,7 +141,7 @@ using game::NextStep;
 // the cloth from stain to stain, a wire end to its socket.
 class Finisher {
  public:
-  Finisher(Hand& hand, WayForward way, const std::function<void()>& at_rest)
+  Finisher(Hand& hand, game::SceneWay way, const std::function<void()>& at_rest)
       : hand_(hand), w_(hand.game().world()), way_(way), at_rest_(at_rest) {}
 
   FinishResult run(double limit) {
@@ -157,7 +149,7 @@ class Finisher {
     const double until = w_.time() + limit;
     if (hand_.held()) hand_.release();
     while (w_.time() < until && !hand_.game().finished()) {
-      if (w_.scene_index() != scene) return {w_.scene_index() == way_.next, "left for scene " + std::to_string(w_.scene_index())};
+      if (w_.scene_index() != scene) return {w_.scene_index() == way_.to, "left for scene " + std::to_string(w_.scene_index())};
       if (w_.modal_root()) {
         hand_.close_ad();
         continue;
@@ -266,14 +258,14 @@ class Finisher {
 
   Hand& hand_;
   eng::World& w_;
-  WayForward way_;
+  game::SceneWay way_;
   const std::function<void()>& at_rest_;
 };
 
 }  // namespace
 
 FinishResult finish_scene(Hand& hand, double limit, const std::function<void()>& at_rest) {
-  const WayForward way = way_forward(hand.game().world().scene_index());
+  const game::SceneWay way = way_forward(hand.game().world().scene_index());
   if (!way.routine) return {false, "scene " + std::to_string(hand.game().world().scene_index()) + " is not hands-on"};
   return Finisher(hand, way, at_rest).run(limit);
 }

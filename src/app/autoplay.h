@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app.h"
+#include "core/scene_table.h"
 
 namespace app {
 
@@ -76,12 +77,8 @@ struct FinishResult {
 // offered, each tool arrived, the way forward arrived), before it acts.
 FinishResult finish_scene(Hand& hand, double limit, const std::function<void()>& at_rest = {});
 
-// The routine of the scene's way forward ("Nextbttn", or the interior's forward button), and the
-// scene it leads to; empty for scenes that are not hands-on.
-struct WayForward {
-  const char* routine = nullptr;
-  int next = -1;
-};
-WayForward way_forward(int scene);
+// The way forward of a hands-on scene ("Nextbttn", or the interior's forward button), from the
+// scene table; empty for scenes that are not hands-on.
+game::SceneWay way_forward(int scene);
 
 }  // namespace app

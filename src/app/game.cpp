@@ -14,6 +14,7 @@
 #include "core/game_manager.h"
 #include "core/parental_gate.h"
 #include "core/parents_corner.h"
+#include "core/scene_table.h"
 #include "engine/content_files.h"
 #include "engine/quote.h"
 #include "engine/svg_library.h"
@@ -242,9 +243,9 @@ void Game::begin() {
   auto& gm = game::GameManager::Instance();
   // Past the selection a bus must have been chosen; without --bus it is the selection's own first
   // choice, so every scene can be started on its own.
-  constexpr int kFirstSceneWithABus = 2, kSelectionsDefault = 2;
+  constexpr int kSelectionsDefault = 2;
   if (options_.bus) gm.selectedcharactor = options_.bus;
-  else if (options_.scene >= kFirstSceneWithABus && gm.selectedcharactor < 1) gm.selectedcharactor = kSelectionsDefault;
+  else if (options_.scene >= game::kFirstSceneWithABus && gm.selectedcharactor < 1) gm.selectedcharactor = kSelectionsDefault;
   if (options_.color) gm.selectedColor = options_.color;
   if (options_.tyre) gm.selectedTyre = options_.tyre;
   world_->set_view(camera_.visible_world());

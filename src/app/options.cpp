@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app.h"
+#include "core/scene_table.h"
 #include "engine/quote.h"
 #include "numbers.h"
 
@@ -10,7 +11,7 @@ namespace app {
 
 std::string usage() {
   return "busworkshop [options]\n"
-         "  --scene N            start in scene N (0-12); default 0\n"
+         "  --scene N            start in scene N (0-" + std::to_string(game::kLastScene) + "); default 0\n"
          "  --bus B              bus number before the first scene (1-3)\n"
          "  --color C            paint colour (1-8)\n"
          "  --tyre T             tyre style (1-9)\n"
@@ -69,7 +70,7 @@ ParseResult parse_args(int argc, const char* const* argv) {
     } else if (a == "--version") {
       return {std::nullopt, 0, std::string("busworkshop ") + BW_VERSION + "\n"};
     } else if (a == "--scene") {
-      if (auto r = ranged("--scene", 0, 12, o.scene)) return *r;
+      if (auto r = ranged("--scene", game::kTitleScene, game::kLastScene, o.scene)) return *r;
     } else if (a == "--bus") {
       if (auto r = ranged("--bus", 1, 3, o.bus)) return *r;
     } else if (a == "--color") {

@@ -174,7 +174,8 @@ std::vector<ScriptCommand> parse_script(const std::string& text) {
     } else if (cmd == "until-scene") {
       // The chain's scenes, or the goodnight that the play-time limit leads to.
       const auto scene = w.size() >= 2 ? read_whole(w[1], 0, game::kGoodnightScene) : std::nullopt;
-      if (w.size() < 2 || w.size() > 3 || !scene) throw fail("until-scene needs a scene 0-12, or 13 (the goodnight)");
+      if (w.size() < 2 || w.size() > 3 || !scene) throw fail("until-scene needs a scene 0-" + std::to_string(game::kLastScene) + ", or " +
+                                                       std::to_string(game::kGoodnightScene) + " (the goodnight)");
       c.kind = ScriptCommand::UntilScene;
       c.scene = static_cast<int>(*scene);
       c.seconds = seconds_arg(2, 60);

@@ -55,7 +55,7 @@ void Bedtime::ask_to_wake() {
     waking_ = true;
     started_ = world_.time();
     if (BgSoundController* music = BgSoundController::Instance()) world_.play(music->object());
-    world_.request_load(kSceneTable.front().index);  // the title
+    world_.request_load(kTitleScene);
   });
 }
 

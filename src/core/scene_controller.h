@@ -1,5 +1,6 @@
 // What every scene controller shares: small verbs on scene objects and the ways out of a scene.
 #pragma once
+#include <stdexcept>
 #include <string>
 
 #include "engine/coro.h"
@@ -7,6 +8,7 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game_manager.h"
+#include "scene_table.h"
 
 namespace game {
 
@@ -34,15 +36,23 @@ class SceneController : public eng::Component {
   // Loads a scene at the end of this frame.
   void load(int index) { world().request_load(index); }
 
+  // This controller's row of the scene table: where its ways out lead.
+  const SceneEntry& scene() const {
+    if (const SceneEntry* e = scene_of(type_name())) return *e;
+    throw std::logic_error(std::string(type_name()) + " is not in the scene table");
+  }
+  const SceneWay& next_way() const { return scene().next; }
+  const SceneWay& back_way() const { return scene().back; }
+
   // A navigation step: the click plays at once, the scene loads after the wait.
   eng::Sequence wait_then_load(double seconds, int index) {
     co_await eng::wait(seconds);
     load(index);
   }
-  // Next, Back and the forward buttons: the click at once, the scene after the wait.
-  void leave(eng::Object& click, double seconds, int index) {
+  // Next, Back and the forward buttons: the click at once, the scene the way leads to after its wait.
+  void leave(eng::Object& click, const SceneWay& way) {
     play(click);
-    Component::start(wait_then_load(seconds, index));
+    Component::start(wait_then_load(way.wait, way.to));
   }
 
   static GameManager& gm() { return GameManager::Instance(); }

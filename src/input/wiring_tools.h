@@ -7,6 +7,7 @@
 // state; the scene controller is found by name only when a connection is made.
 #pragma once
 #include "core/game_manager.h"
+#include "core/scene_table.h"
 #include "tool_drag.h"
 
 namespace game {
@@ -36,7 +37,7 @@ class Drag1 : public ToolDrag<Drag1> {
   static constexpr float kRefuseWobble = 12;  // degrees either way
   static constexpr double kBackTime = 0.3;    // seconds home after the wobble
   static constexpr const char* kFrame = "Frame1";  // the board: takes presses, never moves
-  static constexpr int kWiringScene = 8;
+  static constexpr int kWiringScene = scene_of("WireScene")->index;
   // Where a cable leaves the fixed piece and enters the loose end, from the end's centre.
   static constexpr float kPieceEnd = -0.3f, kPlugBack = -0.45f;
 

@@ -46,6 +46,6 @@ eng::Sequence StoryEnd::BusSound() {
   play(*VanSound);
 }
 
-void StoryEnd::Next() { load(4); }
+void StoryEnd::Next() { load(next_way().to); }
 
 }  // namespace game

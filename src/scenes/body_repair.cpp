@@ -145,11 +145,11 @@ void Repair1::NextbuttnCome() {
 }
 
 void Repair1::Nextbttn() {
-  leave(*bttnsound, 2, 6);
+  leave(*bttnsound, next_way());
 }
 
 void Repair1::Backbttn() {
-  leave(*bttnsound, 1, 4);
+  leave(*bttnsound, back_way());
 }
 
 // ---------------------------------------------------------------- motions

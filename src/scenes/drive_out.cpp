@@ -38,6 +38,6 @@ eng::Sequence SecondLastSecne::BusSound() {
   play(*VanSound);
 }
 
-void SecondLastSecne::Next() { load(12); }
+void SecondLastSecne::Next() { load(next_way().to); }
 
 }  // namespace game

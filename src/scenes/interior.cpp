@@ -189,7 +189,7 @@ void Inner::Mirror3fun() {
 }
 
 void Inner::wireSecne() {
-  leave(*bttnsound, 1, 8);
+  leave(*bttnsound, next_way());
 }
 
 }  // namespace game

@@ -231,17 +231,18 @@ eng::Sequence Repair2::CleanWipe() {
   }
 }
 
-// Scene 9 waits only a second either way, and shows a full-screen ad just before leaving.
+// The mirror repair waits only a second either way (the scene table), and shows a full-screen ad
+// just before leaving.
 eng::Sequence Repair2::NextWait() {
-  co_await wait(1);
+  co_await wait(next_way().wait);
   ShowSecondaryInterstitial();
-  load(10);
+  load(next_way().to);
 }
 
 eng::Sequence Repair2::backWait() {
-  co_await wait(1);
+  co_await wait(back_way().wait);
   ShowSecondaryInterstitial();
-  load(8);
+  load(back_way().to);
 }
 
 }  // namespace game

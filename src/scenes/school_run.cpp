@@ -115,7 +115,7 @@ eng::Sequence LastSecne::BusSound() {
   Component::start(BusSound());
 }
 
-void LastSecne::Reply() { load(1); }
-void LastSecne::Home() { load(0); }
+void LastSecne::Reply() { load(next_way().to); }
+void LastSecne::Home() { load(kTitleScene); }
 
 }  // namespace game

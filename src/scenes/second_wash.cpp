@@ -121,11 +121,11 @@ void Wash2::NextbuttnCome() {
 }
 
 void Wash2::Nextbttn() {
-  leave(*bttnsound, 2, 7);
+  leave(*bttnsound, next_way());
 }
 
 void Wash2::Backbttn() {
-  leave(*bttnsound, 1, 5);
+  leave(*bttnsound, back_way());
 }
 
 }  // namespace game

@@ -61,11 +61,11 @@ void selectionsecne::StopRotation() {
 }
 
 void selectionsecne::Nextbttn() {
-  leave(*ButtnSound, 2, 2);
+  leave(*ButtnSound, next_way());
 }
 
 void selectionsecne::Backbttn() {
-  leave(*ButtnSound, 1, 0);
+  leave(*ButtnSound, back_way());
 }
 
 // ---------------------------------------------------------------- swipes and taps on the buses

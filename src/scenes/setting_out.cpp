@@ -37,6 +37,6 @@ eng::Sequence StoryStart::BusSound() {
   play(*VanSound);
 }
 
-void StoryStart::Next() { load(3); }
+void StoryStart::Next() { load(next_way().to); }
 
 }  // namespace game

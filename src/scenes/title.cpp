@@ -184,8 +184,8 @@ void MainMenu::StartGame() {
 }
 
 eng::Sequence MainMenu::Wait() {
-  co_await eng::wait(1);
-  load(1);
+  co_await eng::wait(next_way().wait);
+  load(next_way().to);
 }
 
 void MainMenu::moreGameAction() {

@@ -225,11 +225,11 @@ void ColorNTyres::NextSecne() {
 // ---------------------------------------------------------------- navigation
 
 void ColorNTyres::Nextbttn() {
-  leave(*bttnsound, 2, 11);
+  leave(*bttnsound, next_way());
 }
 
 void ColorNTyres::Backbttn() {
-  leave(*bttnsound, 1, 9);
+  leave(*bttnsound, back_way());
 }
 
 }  // namespace game

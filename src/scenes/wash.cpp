@@ -92,11 +92,11 @@ void Wash::NextbuttnCome() {
 }
 
 void Wash::Nextbttn() {
-  leave(*bttnsound, 2, 5);
+  leave(*bttnsound, next_way());
 }
 
 void Wash::Backbttn() {
-  leave(*bttnsound, 1, 3);
+  leave(*bttnsound, back_way());
 }
 
 }  // namespace game

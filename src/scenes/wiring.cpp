@@ -50,11 +50,11 @@ eng::Sequence WireScene::delay() {
 }
 
 void WireScene::Nextbttn() {
-  leave(*bttnsound, 2, 9);
+  leave(*bttnsound, next_way());
 }
 
 void WireScene::Backbttn() {
-  leave(*bttnsound, 1, 7);
+  leave(*bttnsound, back_way());
 }
 
 }  // namespace game
