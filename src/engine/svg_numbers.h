@@ -10,6 +10,10 @@
 // more, not about size: a gradient with a single stop is read past its end, and a shape painted
 // with a gradient under transforms that flatten it (a determinant under 1e-6) reads memory the
 // rasteriser never wrote.
+// WARNING: one fault valgrind shows is not checked: the rasteriser lays a stroke's last dash
+// without computing its joins, so a last dash around a corner or along a curve takes values
+// earlier shapes left. Where that dash falls on a curve depends on how the rasteriser cuts the
+// curve into lines, so a check would have to refuse dashed curves, which the game's art uses.
 #pragma once
 #include <string>
 #include <string_view>
