@@ -94,6 +94,11 @@ const Case kCases[] = {
     {{}, "wait +1\n", 3, "is not a number of seconds"},
     {{}, "press +1 2\n", 3, "press X Y needs two numbers"},
     {{}, "tap \x1b[2J" + std::string(100000, 'T') + "\n", 3, "no target \"\\x1b[2JTTT"},
+    {{"--setting", "links=\x1b[2J" + std::string(3000, 'x')}, std::nullopt, 2, "must be \"on\" or \"off\", not \"\\x1b[2Jxxx"},
+    {{"--setting", "playtime=0.5" + std::string(3000, '0')}, std::nullopt, 2, "minutes from 0 (no limit) to 1440, not"},
+    {{"--setting", "ads.fullscreen_gap_s=86401." + std::string(3000, '0')}, std::nullopt, 2, "seconds from 0 to 86400, not"},
+    {{"--setting", "store.base=https://example.com/\x1b" + std::string(3000, 'x')}, std::nullopt, 2,
+     "(links out of the game go to the store only), not"},
     // What runs and ends.
     {{"--seconds", "0.5"}, std::nullopt, 0, ""},
     {{}, "wait 0.2\n", 0, ""},

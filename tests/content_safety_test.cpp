@@ -311,6 +311,15 @@ TEST(ContentSafety, MessagesSayWhereAndWhatInWords) {
        {"… (100000 bytes)"}, {std::string(100, 'T')}},
       {"a setting nobody reads", settings_with("\"links\"", "\"naptime\": 5, \"links\""),
        {"settings.json: field \"naptime\": is not one of the game's settings"}, {"object \"\""}},
+      {"a drawing's viewBox with an escape, long", [](SmallContent& c, const Outside&) {
+         c.write("art/ok.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 \x1b[2J" + std::string(3000, 'x') +
+                                   "\"><rect/></svg>");
+       }, {"unusable viewBox \"0 0 \\x1b[2Jxx"}, {"\x1b", std::string(100, 'x')}},
+      {"a prefab outside that is not JSON", [](SmallContent& c, const Outside& o) {
+         std::ofstream(o.dir / "notes.txt") << "password=hunter2";
+         c.write("scenes/04-small.json", replaced(kScene, "\"controller\"", "\"include\": [\"" + o.up_to("notes.txt") +
+                                                                             "\"], \"controller\""));
+       }, {"leads out of the content folder"}, {"hunter2"}},
   };
   const Outside outside;
   for (const Message& m : cases) {

@@ -55,7 +55,7 @@ bool switch_setting(const eng::Content& c, const char* key) {
   const std::string v = c.setting(key);
   if (v.empty() || v == "on") return true;
   if (v == "off") return false;
-  throw eng::ContentError(c.root() + "/settings.json", "", key, "must be \"on\" or \"off\", not \"" + v + "\"");
+  throw eng::ContentError(c.root() + "/settings.json", "", key, "must be \"on\" or \"off\", not " + eng::in_quotes(v));
 }
 
 // A length of time in seconds from settings.json, from 0 to a day; `otherwise` when it is not set.
@@ -66,7 +66,7 @@ double seconds_setting(const eng::Content& c, const char* group, const char* key
   const double s = std::strtod(v.c_str(), &end);
   if (!end || *end || !std::isfinite(s) || s < 0 || s > 86400)
     throw eng::ContentError(c.root() + "/settings.json", group, key,
-                            "must be a number of seconds from 0 to 86400, not " + v);
+                            "must be a number of seconds from 0 to 86400, not " + eng::in_quotes(v));
   return s;
 }
 
@@ -78,7 +78,7 @@ int playtime_setting(const eng::Content& c) {
   const double m = std::strtod(v.c_str(), &end);
   if (!end || *end || !(m >= 0 && m <= 1440) || m != std::floor(m))
     throw eng::ContentError(c.root() + "/settings.json", "", "playtime",
-                            "must be a whole number of minutes from 0 (no limit) to 1440, not " + v);
+                            "must be a whole number of minutes from 0 (no limit) to 1440, not " + eng::in_quotes(v));
   return static_cast<int>(m);
 }
 
@@ -100,7 +100,7 @@ void check_store_base(const eng::Content& c) {
   if (!game::ParentalGate::allowed(base) || base != "https://" + host)
     throw eng::ContentError(c.root() + "/settings.json", "store", "base",
                             "must be https://" + std::string(game::ParentalGate::kAllowedHosts[0]) +
-                                " (links out of the game go to the store only), not \"" + base + "\"");
+                                " (links out of the game go to the store only), not " + eng::in_quotes(base));
 }
 
 // Every drawing of the catalogue through the rasteriser this run draws with, on `threads` threads

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "quote.h"
 #include "svg_numbers.h"
 
 namespace eng {
@@ -254,11 +255,11 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
       root_seen = true;
       const std::string view_box = attribute(tag.attributes, "viewBox");
       if (!view_box.empty() || has_attribute(tag.attributes, "viewBox")) {
-        if (!usable_view_box(view_box)) return "has the unusable viewBox \"" + view_box + "\" (four numbers, a width and height above zero)";
+        if (!usable_view_box(view_box)) return "has the unusable viewBox " + in_quotes(view_box, 40) + " (four numbers, a width and height above zero)";
         for (const char* side : {"width", "height"})
           if (has_attribute(tag.attributes, side) && !positive_length(attribute(tag.attributes, side)))
-            return std::string("has the unusable ") + side + " \"" + attribute(tag.attributes, side).substr(0, 40) +
-                   "\" (a length above zero, in pixels)";
+            return std::string("has the unusable ") + side + " " + in_quotes(attribute(tag.attributes, side), 40) +
+                   " (a length above zero, in pixels)";
       } else if (!positive_length(attribute(tag.attributes, "width")) || !positive_length(attribute(tag.attributes, "height"))) {
         return "has neither a viewBox nor a width and height";
       }
