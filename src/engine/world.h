@@ -213,7 +213,10 @@ class World {
  private:
   friend class Object;
   friend class Component;
-  struct Tween;
+  struct Tween;  // one running tween: world_tween.h
+  // Game time is a sum of frame steps; compare with a little slack so that 60 steps of 1/60 s
+  // count as one second.
+  static constexpr double kTimeSlack = 1e-6;
   void schedule_wait(Sequence::promise_type& p) const;
   struct RunningSequence {
     Component* owner;
