@@ -1,5 +1,12 @@
 // Scene files: each read and checked against the catalogues and the components' declared fields,
 // then built into a world as often as the scene loads.
+//
+//   SceneParser      an object and its parts, as the file gives them
+//   SceneIndex       the objects by name, as a lookup at creation would find them
+//   FieldChecker     a component's fields against what its describe() declares
+//   FieldBinder      a made component's fields filled in
+//   parse_scene      the whole file: includes, objects, paths, controller, components, buttons
+//   build            the objects made in a world, components last
 #include "content.h"
 
 #include <algorithm>
