@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "core/game_manager.h"
+#include "core/link_policy.h"
 #include "core/parental_gate.h"
 #include "game_support.h"
 #include "grownups_support.h"
@@ -279,7 +280,7 @@ TEST(ParentalGate, OnlyHttpsLinksToTheStoreEverOpen) {
       {"", false},
   };
   for (auto [url, opens] : kLinks) {
-    EXPECT_EQ(ParentalGate::allowed(url), opens) << url;
+    EXPECT_EQ(game::link_allowed(url), opens) << url;
     Title t;
     t.world().open_url(url);
     EXPECT_EQ(t.gate().is_open(), opens) << url << ": a link elsewhere is refused without a card";

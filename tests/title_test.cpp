@@ -197,23 +197,6 @@ TEST(StoreLinks, AnIdFromTheSettingsIsOnlyEverAnId) {
   EXPECT_EQ(q.heard.urls[0].what, "https://play.google.com/store/apps/details?id=x%26x%3D1%23y%2F..%2Fz");
 }
 
-TEST(StoreLinks, OnlyAPlainHttpsHostIsABase) {
-  for (const char* good : {"https://play.google.com", "https://a", "https://store-1.example.org"})
-    EXPECT_TRUE(game::is_plain_https_base(good)) << good;
-  for (const char* bad :
-       {"", "javascript:alert(1)", "http://play.google.com", "https://", "https://play.google.com/",
-        "https://play.google.com/x", "https://evil.example?x=", "https://play.google.com@evil.example",
-        "https://play.google.com:8443", "https://play..google.com", "https://-play.com", "https://play-.com",
-        "https://.play.com", "https://play.com.", "HTTPS://play.google.com", "https://play google.com",
-        "https://play.google.com#x", " https://play.google.com", "https://play.google.com\n"})
-    EXPECT_FALSE(game::is_plain_https_base(bad)) << '"' << bad << '"';
-  EXPECT_EQ(game::percent_encode("AZaz09-._~"), "AZaz09-._~");
-  EXPECT_EQ(game::percent_encode("a b+c&d=e/f?g#h%"), "a%20b%2Bc%26d%3De%2Ff%3Fg%23h%25");
-  EXPECT_EQ(game::percent_encode("\xC3\xA9"), "%C3%A9") << "bytes, not characters";
-  EXPECT_EQ(game::store_url("https://s.example", game::kGamePagePath, "id&x=1"),
-            "https://s.example/store/apps/details?id=id%26x%3D1");
-  EXPECT_FALSE(game::store_url("https://s.example/evil", game::kGamePagePath, "id"));
-}
 
 
 }  // namespace

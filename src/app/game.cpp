@@ -12,6 +12,7 @@
 #include "app.h"
 #include "core/bedtime.h"
 #include "core/game_manager.h"
+#include "core/link_policy.h"
 #include "core/parental_gate.h"
 #include "core/parents_corner.h"
 #include "core/scene_table.h"
@@ -93,13 +94,12 @@ AdCap ad_cap(const eng::Content& c) {
   return {seconds_setting(c, "ads", "first_fullscreen_s", 120), seconds_setting(c, "ads", "fullscreen_gap_s", 180)};
 }
 
-// The store's address is fixed by the gatekeeper's list: settings may only repeat it.
+// The store's address is fixed by the link policy: settings may only repeat it.
 void check_store_base(const eng::Content& c) {
   const std::string base = c.setting("store.base");
-  const std::string host = game::ParentalGate::https_host(base);
-  if (!game::ParentalGate::allowed(base) || base != "https://" + host)
+  if (!game::is_store_base(base))
     throw eng::ContentError(c.root() + "/settings.json", "store", "base",
-                            "must be https://" + std::string(game::ParentalGate::kAllowedHosts[0]) +
+                            "must be https://" + std::string(game::kStoreHost) +
                                 " (links out of the game go to the store only), not " + eng::in_quotes(base));
 }
 

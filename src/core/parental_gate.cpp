@@ -1,10 +1,10 @@
 #include "parental_gate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "engine/fields.h"
+#include "link_policy.h"
 
 namespace game {
 
@@ -95,27 +95,6 @@ ParentalGate::~ParentalGate() {
     if (auto* card = c->get<GateCard>()) card->forget_gate();
 }
 
-std::string ParentalGate::https_host(const std::string& url) {
-  constexpr const char* kScheme = "https://";
-  if (url.rfind(kScheme, 0) != 0) return "";
-  const size_t start = std::char_traits<char>::length(kScheme);
-  const size_t end = url.find_first_of("/?#", start);
-  std::string host = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  // A user name, a port or odd characters make it something other than a plain host.
-  for (char c : host)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-')) return "";
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  return host;
-}
-
-bool ParentalGate::allowed(const std::string& url) {
-  const std::string host = https_host(url);
-  if (host.empty()) return false;
-  for (const char* h : kAllowedHosts)
-    if (host == h) return true;
-  return false;
-}
-
 bool ParentalGate::shut() const { return world_.time() < shut_until_; }
 
 // ---------------------------------------------------------------- asking
@@ -125,7 +104,7 @@ void ParentalGate::request(const std::string& url, std::function<void()> open) {
     world_.log("Link not opened: links are off");
     return;
   }
-  if (!allowed(url)) {
+  if (!link_allowed(url)) {  // only the store, whatever content or settings say
     world_.log("Link not opened: it does not lead to the store");
     return;
   }

@@ -18,7 +18,6 @@
 //   |   (6) (7) (8) (9) (0)    [ tick  ]      |
 //   +-----------------------------------------+
 #pragma once
-#include <array>
 #include <functional>
 #include <string>
 
@@ -40,12 +39,6 @@ class ParentalGate {
   ~ParentalGate();
   ParentalGate(const ParentalGate&) = delete;
   ParentalGate& operator=(const ParentalGate&) = delete;
-
-  // Only https links to these hosts ever open; content and settings choose the ids, not the host.
-  static constexpr std::array<const char*, 1> kAllowedHosts{"play.google.com"};
-  static bool allowed(const std::string& url);
-  // The host of an https URL, or empty when it is not one.
-  static std::string https_host(const std::string& url);
 
   static constexpr double kTimeout = 20;         // seconds without a touch before the card closes itself
   static constexpr double kShutAfterWrong = 10;  // seconds the gate stays shut after a wrong answer

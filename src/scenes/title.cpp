@@ -13,55 +13,6 @@ namespace game {
 using eng::Ease;
 using eng::Need;
 
-// ---------------------------------------------------------------- store links
-
-namespace {
-// ASCII only, whatever the locale says.
-bool is_letter_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-}  // namespace
-
-std::string percent_encode(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (is_letter_or_digit(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-bool is_plain_https_base(const std::string& base) {
-  static const std::string kScheme = "https://";
-  if (base.rfind(kScheme, 0) != 0) return false;
-  const std::string host = base.substr(kScheme.size());
-  if (host.empty() || host.size() > 253) return false;
-  size_t label = 0;  // length of the label being read
-  char previous = '.';
-  for (const char ch : host) {
-    if (ch == '.') {
-      if (label == 0 || previous == '-') return false;
-      label = 0;
-    } else if (is_letter_or_digit(ch) || (ch == '-' && label > 0)) {
-      if (++label > 63) return false;
-    } else {
-      return false;
-    }
-    previous = ch;
-  }
-  return label > 0 && previous != '-';
-}
-
-std::optional<std::string> store_url(const std::string& base, const char* path, const std::string& id) {
-  if (!is_plain_https_base(base)) return std::nullopt;
-  return base + path + percent_encode(id);
-}
-
 // ---------------------------------------------------------------- scene
 
 void MainMenu::describe(eng::Fields& f) {
@@ -212,7 +163,7 @@ void MainMenu::parentsCornerAction() {
 
 void MainMenu::open_store(const char* path, const std::string& id) {
   if (auto url = store_url(storeBase, path, id)) world().open_url(*url);
-  else world().log("Store page not opened: the store address must be https://host, not \"" + storeBase + "\"");
+  else world().log("Store page not opened: the store address must be https://" + std::string(kStoreHost) + ", not \"" + storeBase + "\"");
 }
 
 // ---------------------------------------------------------------- the intro chain

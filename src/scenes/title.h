@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/link_policy.h"
 #include "core/scene_controller.h"
 
 namespace game {
@@ -14,14 +15,6 @@ namespace game {
 // The two store pages. The path is fixed here; settings give only the address's base and the id.
 inline constexpr const char* kDeveloperPagePath = "/store/apps/developer?id=";
 inline constexpr const char* kGamePagePath = "/store/apps/details?id=";
-
-// Percent-encodes every byte except the unreserved characters A-Z a-z 0-9 - . _ ~.
-std::string percent_encode(const std::string& text);
-// True for exactly "https://host", host being dot-separated labels of letters, digits and
-// inner hyphens: no user, port, path, query or fragment can ride along.
-bool is_plain_https_base(const std::string& base);
-// base + fixed path + encoded id, or nothing when the base is not a plain https address.
-std::optional<std::string> store_url(const std::string& base, const char* path, const std::string& id);
 
 class MainMenu : public SceneController {
  public:
