@@ -60,7 +60,6 @@ const ScriptFile& scene_script(int scene) {
 
 // A fresh game of one scene, driven by its playthrough script.
 std::unique_ptr<app::Game> scripted_scene(int scene) {
-  game::GameManager::ResetForNewRun();
   app::Options o = scene_options(scene, true);
   o.script = scene_script(scene).path();
   auto game = std::make_unique<app::Game>(o);
@@ -145,7 +144,6 @@ void BM_SceneBusiestFrame(benchmark::State& state) {
 void BM_LoadScene(benchmark::State& state) {
   const app::Options o = scene_options(4, true);
   for (auto _ : state) {
-    game::GameManager::ResetForNewRun();
     auto game = std::make_unique<app::Game>(o);
     const auto start = Clock::now();
     game->begin();
@@ -160,7 +158,6 @@ void BM_WholeGame(benchmark::State& state) {
   static const ScriptFile script("whole_game", testing_support::pass_script(0, kPass, kLeave, testing_support::Ads::capped));
   double game_seconds = 0, wall_seconds = 0;
   for (auto _ : state) {
-    game::GameManager::ResetForNewRun();
     app::Options o = scene_options(0, true);
     o.ads = true;
     o.bus = 0;

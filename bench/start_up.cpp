@@ -92,7 +92,6 @@ Clock::time_point bare_frame(bool with_sprite) {
 // The player from its start to its first presented frame; it plays on for play_on seconds (the
 // work it leaves until after that frame is done then) and is gone when this returns.
 Clock::time_point player_frame(int scene, double play_on) {
-  game::GameManager::ResetForNewRun();
   sdl::Desktop desktop(scene_options(scene, false));
   desktop.begin();
   desktop.frame();
@@ -279,7 +278,6 @@ void BM_PartWindow(benchmark::State& state) {
 // renderer (a fresh cache each time; the worker pool is not counted).
 void BM_PartFirstFrameArt(benchmark::State& state) {
   const int scene = static_cast<int>(state.range(0));
-  game::GameManager::ResetForNewRun();
   app::Game game(scene_options(scene, false));
   game.begin();
   game.frame(kStep);

@@ -2,6 +2,8 @@
 // pump the networks, then step the world, at a fixed 1/60 s.
 #include <gtest/gtest.h>
 
+#include "app/fresh_start.h"
+
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -78,13 +80,13 @@ struct Recorder : eng::WorldObserver {
 class AdsTest : public ::testing::Test {
  protected:
   AdsTest() {
-    ads::reset_networks();
+    app::start_afresh();
     rec.world = &world;
     world.set_observer(&rec);
   }
   ~AdsTest() override {
     world.set_observer(nullptr);
-    ads::reset_networks();
+    app::start_afresh();
   }
 
   GoogleAdMobController& controller(const Ids& ids = {}) { return add_controller(world, ids); }

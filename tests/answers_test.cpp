@@ -41,7 +41,6 @@ struct Heard : eng::WorldObserver {
 // was before them: the faces, the praise and the touch answers taken off at the start.
 struct Session {
   Session(int scene, int bus, bool answers) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.scene = scene;
     o.bus = bus;

@@ -26,7 +26,6 @@ class AnyOrder : public ::testing::TestWithParam<int> {};
 TEST_P(AnyOrder, ARandomStartThenACorrectFinishReachesTheWayForward) {
   const int scene = GetParam();
   for (unsigned long long seed = 1; seed <= 12; ++seed) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.scene = scene;
     o.bus = 1 + static_cast<int>(seed % 3);
@@ -56,7 +55,6 @@ TEST_P(AnyOrder, ARandomStartThenACorrectFinishReachesTheWayForward) {
 // wipe them all during the sorting, so that the cloth came with nothing left to wipe and the
 // forward button never came. Only the cloth wipes.
 TEST(AnyOrder, AnAppleCarriedAcrossEveryStainLeavesThemAndTheInteriorStillFinishes) {
-  game::GameManager::ResetForNewRun();
   app::Options o;
   o.scene = 7;
   o.bus = 1;
@@ -119,7 +117,6 @@ std::string state_of(app::Game& game) {
 // the reproducer random play leaves behind.
 TEST(AnyOrder, ARandomRunReplaysExactlyFromItsScript) {
   for (int scene : {4, 7, 10}) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.scene = scene;
     o.bus = 2;
@@ -138,7 +135,6 @@ TEST(AnyOrder, ARandomRunReplaysExactlyFromItsScript) {
       played = state_of(game);
       script = hand.script();
     }
-    game::GameManager::ResetForNewRun();
     const std::string file = (std::filesystem::temp_directory_path() / ("bw_replay_" + std::to_string(::getpid()))).string();
     std::ofstream(file) << script;
     app::Options replay = o;

@@ -17,7 +17,6 @@ struct Outcome {
 
 // `args` without the program's name; a fresh game state, as a new process would have.
 inline Outcome run_command_line(std::vector<std::string> args, const app::Frontends& frontends = {}) {
-  game::GameManager::ResetForNewRun();
   args.insert(args.begin(), "busworkshop");
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());

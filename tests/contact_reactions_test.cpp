@@ -1,5 +1,6 @@
 // The contact reactions (CollisionScript): the truck meeting the bus, the cloth wiping stains, items
 // put away, children boarding; and scenes left alone touching nothing.
+#include "app/fresh_start.h"
 #include "cleaning_support.h"
 
 namespace {
@@ -132,7 +133,7 @@ class ContactReactions : public ::testing::TestWithParam<ContactCase> {};
 
 TEST_P(ContactReactions, FollowTheRules) {
   const ContactCase& c = GetParam();
-  game::GameManager::ResetForNewRun();
+  app::start_afresh();
   auto& gm = game::GameManager::Instance();
   gm.objectpick = c.objectpick, gm.check = c.check, gm.check2 = c.check2;
   ContactBench b(c.mover, c.stain_alpha);

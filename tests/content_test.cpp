@@ -117,7 +117,6 @@ constexpr float kSmallestTouch = 48.0f / kPhonePointsPerUnit;
 
 // A scene with bus 2, started headless without ads and left running.
 std::unique_ptr<app::Game> started(int scene) {
-  game::GameManager::ResetForNewRun();
   app::Options o;
   o.scene = scene;
   o.bus = 2;

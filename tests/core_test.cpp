@@ -1,6 +1,8 @@
 // Game state, the effects and the task-scene utilities.
 #include <gtest/gtest.h>
 
+#include "app/fresh_start.h"
+
 #include "core/effects.h"
 #include "core/game_manager.h"
 #include "core/task_scene.h"
@@ -13,7 +15,7 @@ using testing_support::run;
 namespace {
 
 TEST(GameState, OneInstanceWithInitialValuesThatLivesAcrossScenes) {
-  game::GameManager::ResetForNewRun();
+  app::start_afresh();
   auto& a = game::GameManager::Instance();
   EXPECT_EQ(&a, &game::GameManager::Instance());
   EXPECT_EQ(a.selectedcharactor, 0);

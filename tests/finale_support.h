@@ -128,7 +128,6 @@ class Play {
 
  private:
   static app::Options options(int scene, int bus, int colour, int tyre) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.scene = scene, o.bus = bus, o.color = colour, o.tyre = tyre;
     o.headless = true;

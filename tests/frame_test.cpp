@@ -44,7 +44,6 @@ bool shows_another_bus(const std::vector<eng::DrawItem>& items, int chosen, std:
 TEST(FirstFrame, IsDrawnAfterTheScenesSetUp) {
   for (int scene : {2, 4, 5, 6, 9, 10}) {
     for (int bus : {1, 2}) {
-      game::GameManager::ResetForNewRun();
       app::Game game(headless(scene, bus));
       game.begin();
       std::string which;
@@ -158,7 +157,6 @@ TEST(ScreenShapes, NothingStandingStillIsCutByTheScreensEdge) {
   for (int scene = 0; scene <= 12; ++scene)
     for (int bus = 1; bus <= 3; ++bus)
       for (const Shape& shape : kShapes) {
-        game::GameManager::ResetForNewRun();
         app::Options o = headless(scene, bus);
         o.width = shape.w;
         o.height = shape.h;

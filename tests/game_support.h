@@ -44,7 +44,6 @@ struct Run {
 // Plays `script` headless from `scene` with `bus`, fresh game state, fixed seed.
 inline Run play_script(int scene, int bus, const std::string& script, app::Options extra = {}) {
   namespace fs = std::filesystem;
-  game::GameManager::ResetForNewRun();
   static int counter = 0;
   const fs::path dir = fs::temp_directory_path() / ("bw_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
   fs::create_directories(dir);

@@ -292,7 +292,6 @@ TEST(ParentalGate, OnlyHttpsLinksToTheStoreEverOpen) {
 TEST(ParentalGate, SettingsChooseIdsNeverTheHost) {
   for (const char* base : {"https://play.google.com.evil.example", "https://evil.example", "http://play.google.com",
                            "https://play.google.com/store", "javascript:alert(1)"}) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.headless = true;
     o.settings["store.base"] = base;

@@ -153,7 +153,6 @@ TEST(Goodnight, ThePadlockTakesAFingerAndEverythingIsOnEveryScreenShape) {
 
 TEST(Goodnight, APlayTimeThatIsNoWholeNumberOfMinutesIsAContentError) {
   for (const char* bad : {"-1", "2.5", "1441"}) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.headless = true;
     o.settings["playtime"] = bad;

@@ -22,7 +22,6 @@ struct GrownUpsRun {
   // From `scene`, fixed seed; begin() loads it.
   explicit GrownUpsRun(int scene = 0, std::map<std::string, std::string> settings = {}, bool ads = false,
                        int bus = 0) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.scene = scene;
     o.bus = bus;

@@ -207,7 +207,6 @@ class Hints : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Hints, WaitingBringsATruthfulHintAtEveryStepAndATouchTakesItAway) {
   const Case c = GetParam();
-  game::GameManager::ResetForNewRun();
   app::Options o;
   o.scene = c.scene;
   o.bus = c.bus;

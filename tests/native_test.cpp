@@ -2,6 +2,8 @@
 // the networks, then step the world, at a fixed 1/60 s.
 #include <gtest/gtest.h>
 
+#include "app/fresh_start.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ struct Recorder : eng::WorldObserver {
 class NativeTest : public ::testing::Test {
  protected:
   NativeTest() {
-    ads::reset_networks();
+    app::start_afresh();
     mark_requests_for_children();
     rec.world = &world;
     world.set_observer(&rec);
@@ -47,7 +49,7 @@ class NativeTest : public ::testing::Test {
   static void mark_requests_for_children() { primary::set_request_configuration({{}, {true, "G", false}}); }
   ~NativeTest() override {
     world.set_observer(nullptr);
-    ads::reset_networks();
+    app::start_afresh();
   }
 
   // The panel as a scene file builds it: the card's content with its image and text objects,
@@ -217,7 +219,6 @@ TEST_F(NativeTest, AdWithoutImagesLeavesThePictureAndRegistersNoImageObject) {
 // ---------------------------------------------------------------- in the selection scene
 
 TEST(NativePanelInScene, ShowsTheTestAdInACornerClearOfEveryButtonAndTheBanner) {
-  game::GameManager::ResetForNewRun();
   app::Options o;
   o.scene = 1;
   o.bus = 1;

@@ -96,7 +96,6 @@ int components_named(eng::World& w, const std::string& type) {
 }
 
 Result play(const Playthrough& r) {
-  game::GameManager::ResetForNewRun();
   const fs::path dir = fs::temp_directory_path() / ("bw_playthrough_" + std::to_string(::getpid()) + "_" + r.name);
   fs::create_directories(dir);
   std::ofstream(dir / "game.script") << whole_script(r);

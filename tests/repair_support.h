@@ -60,7 +60,6 @@ struct SceneBench {
     frames(2);
   }
   static app::Options options(int scene, int bus) {
-    game::GameManager::ResetForNewRun();
     app::Options o = no_ads();
     o.scene = scene;
     o.bus = bus;

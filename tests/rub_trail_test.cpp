@@ -20,7 +20,6 @@ struct WashBench {
     frames(2);
   }
   static app::Options options() {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.scene = 4;
     o.bus = 1;

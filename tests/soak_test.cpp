@@ -55,7 +55,6 @@ TEST(Soak, LoopingTheWholeGameHoldsNoMoreMemoryAfterTheFirstLoop) {
   const fs::path file = fs::temp_directory_path() / ("bw_soak_" + std::to_string(::getpid()) + ".script");
   std::ofstream(file) << script;
 
-  game::GameManager::ResetForNewRun();
   app::Options o;
   o.headless = true;
   o.seed = 9;

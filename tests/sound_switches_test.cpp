@@ -14,7 +14,6 @@ struct Title {
   std::unique_ptr<app::Game> game;
   std::vector<eng::SoundEvent> events;
   explicit Title(std::map<std::string, std::string> settings = {}) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.headless = true;
     o.seconds = 1e6;

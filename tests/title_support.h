@@ -50,7 +50,6 @@ struct Heard : eng::WorldObserver {
 class Play {
  public:
   explicit Play(int scene, int bus = 0, std::map<std::string, std::string> settings = {}) {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.scene = scene;
     o.bus = bus;

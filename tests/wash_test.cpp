@@ -118,7 +118,6 @@ TEST(Navigation, BackPressedDuringNextsWaitGoesBack) {
   o.bus = 1;
   o.headless = true;
   o.seed = 1;
-  game::GameManager::ResetForNewRun();
   app::Game g(o);
   g.begin();
   auto& w = g.world();

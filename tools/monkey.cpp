@@ -73,7 +73,6 @@ std::string command_line(const app::Options& o, const fs::path& script) {
 int child_run(const Settings& s, const app::Options& options, const fs::path& script, const fs::path& counted) {
   alarm(static_cast<unsigned>(s.wall_seconds));  // a hang ends in SIGALRM, which the parent reports
   try {
-    game::GameManager::ResetForNewRun();
     app::Options o = options;
     o.seconds = s.run_seconds;
     app::Game game(o);

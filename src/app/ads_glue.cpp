@@ -5,7 +5,6 @@
 namespace app {
 
 void ads_begin(eng::World&, const Options& options, const AdCap& cap) {
-  game::ads::reset_networks();
   game::ads::configure(!options.ads, options.headless, cap.first_fullscreen, cap.fullscreen_gap);
 }
 void ads_pump(eng::World& world) { game::ads::pump(world); }

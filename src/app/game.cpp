@@ -19,6 +19,7 @@
 #include "engine/content_files.h"
 #include "engine/quote.h"
 #include "engine/svg_library.h"
+#include "fresh_start.h"
 #include "script.h"
 #include "stop_signals.h"
 #include "trace.h"
@@ -174,6 +175,7 @@ class Game::BackgroundCheck {
 
 Game::Game(const Options& options, FrameRenderer* renderer, DrawingChecks checks)
     : options_(options), renderer_(renderer) {
+  start_afresh();
   register_components(registry_);
   content_ = std::make_unique<eng::Content>(content_dir(options_), registry_, options_.settings);
   if (renderer_ && checks == DrawingChecks::in_background) {

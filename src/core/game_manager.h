@@ -23,7 +23,7 @@ class GameManager {
   int selectedColor = 0;
   int selectedTyre = 0;
 
-  // Puts every value back to its initial state (a fresh run; used by tests and tools).
+  // Puts every value back to its initial state: app::start_afresh calls it as each game starts.
   static void ResetForNewRun();
 
  private:

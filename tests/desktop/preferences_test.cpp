@@ -44,7 +44,6 @@ nlohmann::json read_json(const fs::path& p) {
 void play(const Scratch& s, const std::string& script) {
   const fs::path file = s.dir / "run.script";
   std::ofstream(file) << script;
-  game::GameManager::ResetForNewRun();
   app::Options o;
   o.seed = 1;
   o.ads = false;

@@ -97,13 +97,11 @@ TEST(DesktopStartUp, FramesShowWhatFramesWithAllTheirArtShow) {
   ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
   std::vector<Sequence> sequences{sprites_at_the_edges(), background_coming_down()};
   for (int scene = 0; scene <= 12; ++scene) {
-    game::GameManager::ResetForNewRun();
     app::Game game(small_screen(scene));
     game.begin();
     game.frame(1.0 / 60);
     sequences.push_back({"scene " + std::to_string(scene), {game.draw_list()}});
   }
-  game::GameManager::ResetForNewRun();
   app::Game game(small_screen(0));
   sdl::SvgLibrary library(app::content_dir(game.options()), game.content().sprites());
   eng::Camera camera;
@@ -142,7 +140,6 @@ class DrawsNothing : public app::FrameRenderer {
 TEST(DesktopStartUp, ADrawingTheRasteriserCannotDrawStopsTheStartHoweverItIsChecked) {
   DrawsNothing rasteriser;
   for (const app::DrawingChecks checks : {app::DrawingChecks::at_once, app::DrawingChecks::in_background}) {
-    game::GameManager::ResetForNewRun();
     try {
       app::Game game(small_screen(0), &rasteriser, checks);
       game.begin();

@@ -43,7 +43,6 @@ TEST(DesktopStop, ASignalEndsThePlayerAtAFrameWithItsTraceWhole) {
     o.height = 180;
     o.seconds = 10;  // without the signal it would end by itself, with status 0 and no stopped_by
     o.trace = trace.string();
-    game::GameManager::ResetForNewRun();
     std::atomic<bool> over{false};
     std::thread sender([&] {
       while (!over) {

@@ -18,7 +18,6 @@ TEST(DesktopThreads, SoundsSpritesAdsAndScenesAllAtOnce) {
   ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
   ASSERT_EQ(TTF_Init(), 0);
   {
-    game::GameManager::ResetForNewRun();
     app::Options o;
     o.headless = true;  // full-screen ads close by themselves
     o.seconds = 1e6;

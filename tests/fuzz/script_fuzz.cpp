@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.scene = data[0] % kScenes;
   o.script = script_file.string();
   o.content = fuzz::real_content().string();
-  game::GameManager::ResetForNewRun();
   try {
     app::Game game(o);
     game.begin();

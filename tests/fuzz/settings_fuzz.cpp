@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  game::GameManager::ResetForNewRun();
   fuzz::expect_content_error([&] {
     app::Game game(*parsed.options);
     game.begin();
