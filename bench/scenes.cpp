@@ -20,10 +20,6 @@ namespace {
 constexpr int kLastScene = 12;
 constexpr int kMomentFrames = 30;  // half a second of game time
 
-// One trip through the game with bus 1 (the first of the playthrough test's passes).
-const testing_support::Pass kPass{1, {4, 9}, {7, 3}};
-const char* const kLeave = "tap #Home\nuntil-scene 0 10";
-
 // A script written where a run can read it, removed when the benchmark ends.
 class ScriptFile {
  public:
@@ -51,8 +47,9 @@ const ScriptFile& scene_script(int scene) {
   static std::map<int, std::unique_ptr<ScriptFile>> files;
   auto& file = files[scene];
   if (!file) {
-    const std::string text =
-        testing_support::fill(testing_support::fixture(scene), testing_support::blanks(kPass, kLeave, testing_support::Ads::off));
+    const std::string text = testing_support::fill(
+        testing_support::fixture(scene),
+        testing_support::blanks(testing_support::one_pass(), testing_support::leave("home"), testing_support::Ads::off));
     file = std::make_unique<ScriptFile>("scene" + std::to_string(scene), text);
   }
   return *file;
@@ -155,7 +152,9 @@ void BM_LoadScene(benchmark::State& state) {
 // The whole game headless, title to school run and home, as its playthrough script plays it (ads
 // on, each answered at the parental gate): game seconds played per second of wall time.
 void BM_WholeGame(benchmark::State& state) {
-  static const ScriptFile script("whole_game", testing_support::pass_script(0, kPass, kLeave, testing_support::Ads::capped));
+  static const ScriptFile script("whole_game", testing_support::pass_script(0, testing_support::one_pass(),
+                                                                           testing_support::leave("home"),
+                                                                           testing_support::Ads::capped));
   double game_seconds = 0, wall_seconds = 0;
   for (auto _ : state) {
     app::Options o = scene_options(0, true);

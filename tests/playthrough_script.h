@@ -1,5 +1,6 @@
 // The whole game as one script, made of the playthrough's scene scripts
-// (tests/fixtures/playthrough/) with one pass's bus and choices filled in.
+// (tests/fixtures/playthrough/) with one pass's bus and choices filled in from the description
+// every runner of the playthrough reads (tests/fixtures/playthrough/blanks.json).
 #pragma once
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace testing_support {
 
@@ -35,8 +39,35 @@ inline std::string fixture(int scene) {
   throw std::runtime_error("no playthrough script for scene " + std::to_string(scene));
 }
 
+// What fills the blanks, read once.
+inline const nlohmann::json& blank_texts() {
+  static const nlohmann::json description =
+      nlohmann::json::parse(read(std::filesystem::path(BW_TEST_FIXTURES) / "playthrough" / "blanks.json"));
+  return description;
+}
+
+// A blank's text: its lines joined by new lines.
+inline std::string lines(const nlohmann::json& list) {
+  std::string out;
+  for (auto& line : list) out += (out.empty() ? "" : "\n") + line.get<std::string>();
+  return out;
+}
+
+// The school run's way out at the end of a pass: "home" (to the title) or "replay" (to the selection).
+inline std::string leave(const char* way) { return lines(blank_texts()["leave"][way]); }
+
 // Each bus's wheels in the drive-out and the school run.
-inline const char* const kWheels[3][2] = {{"tyre", "tyre2"}, {"tyre21", "tyre22"}, {"tyre31", "tyre33"}};
+inline std::vector<std::string> wheels(int bus) {
+  const nlohmann::json& b = blank_texts()["buses"][std::to_string(bus)];
+  return {lines(b["wheel1"]), lines(b["wheel2"])};
+}
+
+// The pass the browser tests, tools/soak and the benchmark play.
+inline Pass one_pass() {
+  const nlohmann::json& p = blank_texts()["one_pass"];
+  return {p["bus"].get<int>(), {p["tyres"][0].get<int>(), p["tyres"][1].get<int>()},
+          {p["colours"][0].get<int>(), p["colours"][1].get<int>()}};
+}
 
 // With ads, how the playthrough meets them.
 enum class Ads {
@@ -47,23 +78,17 @@ enum class Ads {
 
 // The parts of the scene scripts that depend on the bus, the choices and the ads.
 inline std::map<std::string, std::string> blanks(const Pass& p, const std::string& leave, Ads ads) {
-  const int i = p.bus - 1;
-  // Selection starts at bus 2 every time; right goes towards bus 1, left towards bus 3.
-  const char* select[] = {"tap RightArrow\nwait 2.5", "wait 0.5", "tap LeftArrow\nwait 2.5"};
-  const char* panel[] = {"@Bus1Body", "@Bus2body", "@bus3body"};
-  return {{"select", select[i]},
-          {"panel", panel[i]},
-          {"tyre1", std::to_string(p.tyres[0])},
-          {"tyre2", std::to_string(p.tyres[1])},
-          {"colour1", std::to_string(p.colours[0])},
-          {"colour2", std::to_string(p.colours[1])},
-          {"body", "Bus" + std::to_string(p.bus)},
-          {"wheel1", kWheels[i][0]},
-          {"wheel2", kWheels[i][1]},
-          {"leave", leave},
-          // With ads, a tap on each kind of ad: the gate comes up, a grown-up answers.
-          {"native", ads != Ads::off ? "tap NativeAdCallToAction\nparent right" : ""},
-          {"adclick", ads == Ads::every_call ? "tap AdCardPicture\nparent close\ntap AdCardPicture\nparent right" : ""}};
+  const nlohmann::json& d = blank_texts();
+  std::map<std::string, std::string> out;
+  for (auto& [key, text] : d["buses"][std::to_string(p.bus)].items()) out[key] = lines(text);
+  out["tyre1"] = std::to_string(p.tyres[0]);
+  out["tyre2"] = std::to_string(p.tyres[1]);
+  out["colour1"] = std::to_string(p.colours[0]);
+  out["colour2"] = std::to_string(p.colours[1]);
+  out["leave"] = leave;
+  out["native"] = ads != Ads::off ? lines(d["ads"]["native"]) : "";
+  out["adclick"] = ads == Ads::every_call ? lines(d["ads"]["adclick_every_call"]) : "";
+  return out;
 }
 
 inline std::string fill(std::string text, const std::map<std::string, std::string>& values) {

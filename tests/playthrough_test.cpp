@@ -25,7 +25,7 @@ using nlohmann::json;
 using testing_support::Ads;
 using testing_support::Pass;
 using testing_support::pass_script;
-using testing_support::kWheels;
+using testing_support::wheels;
 
 namespace {
 
@@ -55,8 +55,8 @@ const Playthrough kWithAds = {"Bus2ThenBus1WithAds",
 const Playthrough kWithCappedAds = {"Bus3ThenBus2WithCappedAds", {3, {4, 2}, {5, 3}}, {2, {8, 6}, {7, 1}}, Ads::capped};
 
 std::string whole_script(const Playthrough& r) {
-  return pass_script(0, r.first, "tap #Reply\nuntil-scene 1 10", r.ads) +
-         pass_script(1, r.second, "tap #Home\nuntil-scene 0 10", r.ads);
+  return pass_script(0, r.first, testing_support::leave("replay"), r.ads) +
+         pass_script(1, r.second, testing_support::leave("home"), r.ads);
 }
 
 // What the run left behind: its trace, and what the world held when it ended.
@@ -191,7 +191,7 @@ void expect_pass(const std::vector<Result::Visit>& visits, size_t at, size_t n, 
       ASSERT_NE(body, nullptr) << label << " scene " << v.scene;
       EXPECT_TRUE((*body)["active"].get<bool>()) << label << " scene " << v.scene;
       EXPECT_EQ((*body)["sprite"], "bus" + bus + colour) << label << " scene " << v.scene << ": the chosen paint";
-      for (const char* wheel : kWheels[p.bus - 1]) {
+      for (const std::string& wheel : wheels(p.bus)) {
         const json* w = snapshot_in(v, wheel);
         ASSERT_NE(w, nullptr) << label << " " << wheel;
         EXPECT_EQ((*w)["sprite"], "tyre" + tyre) << label << " scene " << v.scene << " " << wheel << ": the chosen tyres";

@@ -51,7 +51,7 @@ TEST(Soak, LoopingTheWholeGameHoldsNoMoreMemoryAfterTheFirstLoop) {
   const testing_support::Pass passes[3] = {{1, {4, 9}, {7, 3}}, {2, {2, 6}, {5, 8}}, {3, {7, 3}, {4, 5}}};
   std::string script;
   for (int k = 0; k < loops; ++k)
-    script += testing_support::pass_script(0, passes[k % 3], "tap #Home\nuntil-scene 0 10", testing_support::Ads::capped) + "state\n";
+    script += testing_support::pass_script(0, passes[k % 3], testing_support::leave("home"), testing_support::Ads::capped) + "state\n";
   const fs::path file = fs::temp_directory_path() / ("bw_soak_" + std::to_string(::getpid()) + ".script");
   std::ofstream(file) << script;
 
