@@ -61,12 +61,20 @@ const callsOf = (events) => events.filter((e) => e.event === "call").map((e) => 
 const waitScene = (page, n, timeout = 60000) =>
   page.waitForFunction((n) => window.__trace.some((l) => l.includes('"event":"scene"') && JSON.parse(l).index === n), n, { timeout, polling: 50 });
 
-// The canvas, drawn frame by frame only where the picture changed, against its last frame drawn
-// whole from the sky up: a layer or a tile left stale shows as pixels that differ.
+// The canvas against its last frame drawn whole on a 2D canvas from the sky up. Drawn on a 2D
+// canvas frame by frame only where the picture changed, it must match to the pixel: a layer or a
+// tile left stale shows as pixels that differ. Drawn with WebGL, colours round and edges of
+// turned or scaled sprites smooth a little differently (text most): a few pixels may differ by
+// more than a little, while a sprite missing, misplaced, mistinted or out of order differs over
+// far more.
+const GL_TOLERANCE = 80;      // levels of 255
+const GL_MOST_SHARE = 0.0005; // of the canvas's pixels, past the tolerance
 async function sameAsWhole(page, where) {
-  const d = await page.evaluate(() => window.__bw.redrawDifference());
+  const d = await page.evaluate((t) => window.__bw.redrawDifference(t), GL_TOLERANCE);
   assert.ok(d, where + ": a frame has been drawn");
-  assert.equal(d.pixels, 0, `${where}: ${d.pixels} pixels differ, by up to ${d.most}, within ${JSON.stringify(d.box)} (${d.items} items, ${d.layer} in the layer)`);
+  const what = `${where}: ${d.over} pixels differ by over ${GL_TOLERANCE}, ${d.pixels} at all, by up to ${d.most}, within ${JSON.stringify(d.box)} (${d.renderer}, ${d.items} items, ${d.layer} in the layer)`;
+  if (d.renderer === "2d") assert.equal(d.pixels, 0, what);
+  else assert.ok(d.share <= GL_MOST_SHARE, what);
 }
 
 async function point(page, target) {
@@ -363,7 +371,7 @@ for (const device of DEVICES) {
 
     test("every scene drawn only where it changes looks as when drawn whole", { timeout: 600000 }, async () => {
       for (let scene = 0; scene <= 12; ++scene) {
-        const { page, context, problems } = await open(browser, device, `?scene=${scene}&bus=1&seed=1`);
+        const { page, context, problems } = await open(browser, device, `?scene=${scene}&bus=1&seed=1&renderer=2d`);
         for (let t = 0.25; t <= 3; t += 0.25) {
           await waitGameTime(page, t);
           await sameAsWhole(page, `scene ${scene} at ${t} s`);
@@ -406,6 +414,23 @@ for (const device of DEVICES) {
     });
   });
 }
+
+// WebGL2 even where it is drawn in software, as here (the page would choose the 2D canvas), in
+// the scenes that show every kind of item: texts, turned and scaled sprites, tints fading, dots.
+test("scenes drawn with WebGL look as on the 2D canvas, their textures within their budget", { timeout: 300000 }, async () => {
+  for (const scene of [0, 1, 4, 7, 10, 12]) {
+    const { page, context, problems } = await open(browser, DEVICES[0], `?scene=${scene}&bus=1&seed=1&renderer=webgl2`);
+    assert.equal(await page.evaluate(() => window.__stats.renderer), "webgl2");
+    for (const t of [1, 3]) {
+      await waitGameTime(page, t);
+      await sameAsWhole(page, `scene ${scene} at ${t} s`);
+    }
+    const bytes = await page.evaluate(() => window.__bw.bitmaps().sprites);
+    assert.ok(bytes <= 64 * 1048576, `scene ${scene}: textures of ${bytes} bytes`);
+    assert.deepEqual(problems, []);
+    await context.close();
+  }
+});
 
 // A script comes only from the page's own site, and a scripted run opens no link: a link someone
 // sends could otherwise play a grown-up's answers and open the store.

@@ -27,6 +27,8 @@ const SITES = [
 ];
 const RATES = (process.env.BW_CPU ?? "1,4,6").split(",").filter(Boolean).map(Number);  // none: sizes (and the audit) only
 const RUNS = Number(process.env.BW_RUNS || 3);
+// The renderer the page is asked for (?renderer=): its default where unset.
+const RENDERER = process.env.BW_RENDERER ? "&renderer=" + process.env.BW_RENDERER : "";
 const DEVICES = {
   phone: { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
   tablet: { viewport: { width: 1180, height: 820 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true },
@@ -119,7 +121,7 @@ const touch = (cdp, type, p) => cdp.send("Input.dispatchTouchEvent", { type, tou
 // One fresh load of the title: first picture, first frame, a first touch and the tasks around it.
 async function start(browser, site, device, rate) {
   const { context, page, cdp } = await throttledPage(browser, device, rate);
-  await page.goto(site.url + "?seed=1");
+  await page.goto(site.url + "?seed=1" + RENDERER);
   await page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 120000, polling: 20 });
   const firstFrame = await page.evaluate(() => window.__stats.firstFrame);
   await page.waitForFunction((t) => performance.now() >= t, firstFrame + TOUCH_AFTER_MS, { timeout: 60000, polling: 20 });
@@ -153,7 +155,7 @@ async function start(browser, site, device, rate) {
 // particles the game shows at once.
 async function scrubbingWash(browser, site, device, rate, seconds = 6) {
   const { context, page, cdp } = await throttledPage(browser, device, rate);
-  await page.goto(site.url + "?scene=4&bus=1&seed=1");
+  await page.goto(site.url + "?scene=4&bus=1&seed=1" + RENDERER);
   await page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 120000 });
   const at = (t) => page.evaluate((t) => window.__bw.targetPoint(t), t);
   await page.waitForFunction(() => window.__bw.time() >= 0.5, null, { timeout: 120000 });
@@ -192,7 +194,7 @@ async function playthroughMemory(browser, site) {
   await context.addInitScript(watchPage);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  await page.goto(site.url + `?script=${site.playthrough}&seed=7&ads=off`);
+  await page.goto(site.url + `?script=${site.playthrough}&seed=7&ads=off${RENDERER}`);
   await page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 120000 });
   const samples = [];
   while (!(await page.evaluate(() => window.__stats.done))) {

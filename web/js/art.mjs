@@ -203,19 +203,23 @@ function askAhead(generation) {
   }
 }
 
-// Loads and rasterises the next of that art, one bitmap at a time, so that it is there when
-// first drawn instead of holding up that frame.
-export function prepareNext(generation) {
+// Loads and rasterises the next of that art with the renderer, one bitmap at a time (a large one
+// over several calls), so that it is there when first drawn instead of holding up that frame.
+const AHEAD_SLICE_MS = 12;
+export function prepareNext(generation, renderer) {
   askAhead(generation);
   while (ahead.length) {
     const [id, w, h] = ahead[0];
     const s = sprite(id);
     if (s.state === "new") loadSprite(id, s);
     if (s.state === "loading") break;  // looked at again next time
+    if (s.state !== "ready") {
+      ahead.shift();
+      continue;
+    }
+    const made = renderer.has(id, w, h);
+    if (!renderer.prepare(id, w, h, AHEAD_SLICE_MS)) break;  // the rest of it next time
     ahead.shift();
-    if (s.state !== "ready") continue;
-    const made = s.rasters.has(w + "x" + h);
-    raster(s, w, h);  // made, or kept: the scene may show it
     if (!made) break;  // one bitmap between two frames
   }
 }

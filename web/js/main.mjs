@@ -7,7 +7,7 @@
 // lines in window.__trace.
 import { Module, canvas, game, params, scriptUrl, tracing, stats, report, later, KEEP_FIGURES } from "./page.mjs";
 import { fontReady, prepareNext } from "./art.mjs";
-import { fitCanvas, drawList, artReady, rastersReady, paint, layerCanvas, rasterGeneration, redrawDifference, canvasPng, bitmapBytes } from "./draw.mjs";
+import { chooseRenderer, fitCanvas, drawList, artReady, rastersReady, paint, rasterGeneration, redrawDifference, canvasPng, bitmapBytes } from "./draw.mjs";
 import * as sound from "./audio.mjs";
 import { releasePointer } from "./input.mjs";
 import { rememberChoice, rememberedChoice, rememberedSettings } from "./storage.mjs";
@@ -54,6 +54,7 @@ function commandLine() {
 async function start() {
   stats.ready = performance.now();
   readLayout(Module);
+  renderer = chooseRenderer();
   if (scriptUrl) {
     const url = ownScript(scriptUrl, location.href);
     if (!url) return refuse("The script must be a file of this site: " + scriptUrl.slice(0, 200));
@@ -92,11 +93,12 @@ function openUrl(url) {
 // ------------------------------------------------------------------ between frames
 
 // The art the scene may show soon is made ready between frames, one bitmap at a time.
+let renderer = null;
 function prepareAhead() {
   if (!game.running) return;
   later(prepareAhead);
-  layerCanvas(true);
-  prepareNext(rasterGeneration());
+  renderer.betweenFrames();
+  prepareNext(rasterGeneration(), renderer);
 }
 
 // Sound clips are made in the time the browser leaves between frames, and a slice after every
