@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/content.h"
+#include "engine/content_later.h"
 #include "engine/draw.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -81,10 +82,14 @@ class ParentsCorner;
 }
 namespace app {
 
-// When a game made with a renderer tries every drawing with it.
+// When a game checks its content's drawings (and, with a renderer, tries each with it).
 enum class DrawingChecks {
   at_once,        // in the constructor
   in_background,  // on other threads, while the front end goes on starting, until finish_checks()
+  // Later, a piece at a time through check_later(), the scene files too (each is read when its
+  // scene is first loaded, if not before): for a front end whose first frame must come soon and
+  // whose own rasteriser takes any drawing (the browser).
+  later,
 };
 
 class Game {
@@ -107,6 +112,9 @@ class Game {
   void finish_checks();
   // Loads the first scene (the ad controller and the music object come with it).
   void begin();
+  // Checks one more piece of the content left for later (DrawingChecks::later); false once all
+  // is checked. Throws eng::ContentError as the start would have.
+  bool check_later();
   // One frame: ads, script, world step, screenshots, trace. dt is clamped by the caller.
   void frame(double dt);
   std::vector<eng::DrawItem> draw_list() const;
@@ -154,6 +162,7 @@ class Game {
   std::unique_ptr<eng::Content> content_;
   class BackgroundCheck;
   std::unique_ptr<BackgroundCheck> drawing_checks_;  // after content_, which it reads
+  std::unique_ptr<eng::LaterChecks> later_checks_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<Trace> trace_;
   std::unique_ptr<ScriptPlayer> script_;

@@ -177,8 +177,11 @@ Game::Game(const Options& options, FrameRenderer* renderer, DrawingChecks checks
     : options_(options), renderer_(renderer) {
   start_afresh();
   register_components(registry_);
-  content_ = std::make_unique<eng::Content>(content_dir(options_), registry_, options_.settings);
-  if (renderer_ && checks == DrawingChecks::in_background) {
+  const eng::ContentOptions read{.check_drawings = checks != DrawingChecks::later, .scenes_at_once = checks != DrawingChecks::later};
+  content_ = std::make_unique<eng::Content>(content_dir(options_), registry_, options_.settings, read);
+  if (checks == DrawingChecks::later) {
+    later_checks_ = std::make_unique<eng::LaterChecks>(*content_, read);
+  } else if (renderer_ && checks == DrawingChecks::in_background) {
     drawing_checks_ = std::make_unique<BackgroundCheck>(*content_, *renderer_);
   } else if (renderer_) {
     check_drawable(*content_, *renderer_, std::min(4u, machine_cores()));
@@ -239,6 +242,8 @@ Game::~Game() {
   gate_.reset();
   ads_end(*world_);
 }
+
+bool Game::check_later() { return later_checks_ && later_checks_->step(); }
 
 void Game::begin() {
   finish_checks();

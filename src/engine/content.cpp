@@ -19,8 +19,10 @@ namespace eng {
 
 using namespace content_reading;
 
-Content::Content(std::string root, const Registry& registry, std::map<std::string, std::string> overrides)
+Content::Content(std::string root, const Registry& registry, std::map<std::string, std::string> overrides,
+                 ContentOptions options)
     : root_(std::move(root)), folder_(root_), registry_(registry) {
+  sprites_.set_check_drawings(options.check_drawings);
   const std::string settings = folder_.file("settings.json", Naming{root_ + "/settings.json", "", ""});
   settings_ = read_json_file(settings);
   if (!settings_.is_object()) throw ContentError(settings, "", "", "must be an object of settings");
@@ -31,7 +33,17 @@ Content::Content(std::string root, const Registry& registry, std::map<std::strin
   sounds_.load(folder_, "sounds.json");
   load_catalog_parts(sounds_, folder_, "sounds");
   find_scene_files();
-  for (auto& [index, path] : scene_files_) scenes_[index] = parse_scene(path);
+  if (options.scenes_at_once)
+    for (auto& [index, path] : scene_files_) scenes_[index] = parse_scene(path);
+}
+
+bool Content::read_next_scene() const {
+  for (auto& [index, path] : scene_files_)
+    if (!scenes_.count(index)) {
+      scenes_[index] = parse_scene(path);
+      return true;
+    }
+  return false;
 }
 
 namespace {
@@ -129,7 +141,7 @@ std::string Content::setting(const std::string& dotted) const {
   return cur->dump();
 }
 
-bool Content::has_scene(int index) const { return scenes_.count(index) != 0; }
+bool Content::has_scene(int index) const { return scene_files_.count(index) != 0; }
 
 std::string Content::scene_file(int index) const {
   auto it = scene_files_.find(index);

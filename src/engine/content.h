@@ -35,6 +35,12 @@ struct ClipDef {
 
 class SpriteCatalog {
  public:
+  // Catalogues loaded after this with false leave their drawings unchecked (ContentOptions).
+  void set_check_drawings(bool check) { check_drawings_ = check; }
+  // Looks at one drawing of a sprite: a ContentError naming the drawing, the sprite and the field
+  // when it is unusable.
+  void check_svg(const ContentFolder& folder, const std::string& path, const std::string& sprite,
+                 const SpriteDef& def) const;
   const SpriteDef* find(const std::string& collection, const std::string& name) const;
   bool has_collection(const std::string& collection) const { return sprites_.count(collection) != 0; }
   const std::map<std::string, std::map<std::string, SpriteDef>>& all() const { return sprites_; }
@@ -44,10 +50,10 @@ class SpriteCatalog {
   void load(const std::string& root, const std::string& file);
 
  private:
-  void check_svg(const ContentFolder& folder, const std::string& path, const std::string& sprite, const SpriteDef& def);
   std::map<std::string, std::map<std::string, SpriteDef>> sprites_;
   std::set<std::string> loaded_;
-  std::map<std::string, std::string> svg_texts_;  // each drawing's text, read once for the checks
+  mutable std::map<std::string, std::string> svg_texts_;  // each drawing's text, read once for the checks
+  bool check_drawings_ = true;
 };
 
 class SoundCatalog {
@@ -70,15 +76,25 @@ void load_catalog_parts(Catalog& catalog, const ContentFolder& folder, const std
 // One scene file, parsed and checked, ready to be built any number of times.
 struct SceneDesc;
 
+// How much of the content is checked as it is read: all of it (the desktop, the tools, the
+// tests), or, for a front end that must show its first frame soon (the browser), the settings
+// and catalogues only, the drawings and the scene files being checked afterwards a piece at a
+// time (LaterChecks in content_later.h) and a scene file read when its scene is first built.
+struct ContentOptions {
+  bool check_drawings = true;  // every drawing looked at as its catalogue loads
+  bool scenes_at_once = true;  // every scene file read and checked in the constructor
+};
+
 class Content {
  public:
   // Reads settings and catalogues and checks every scene file that exists. Every file read is
   // inside `root` (see content_files.h).
   Content(std::string root, const Registry& registry,
-          std::map<std::string, std::string> setting_overrides = {});
+          std::map<std::string, std::string> setting_overrides = {}, ContentOptions options = {});
   ~Content();
 
   const std::string& root() const { return root_; }
+  const ContentFolder& folder() const { return folder_; }
   const SpriteCatalog& sprites() const { return sprites_; }
   const SoundCatalog& sounds() const { return sounds_; }
   const nlohmann::json& settings() const { return settings_; }
@@ -93,6 +109,8 @@ class Content {
   SceneBuilder builder() const;
   // Checks one scene file on its own (used by tests and tools).
   void check_file(const std::string& path) const;
+  // Reads and checks the next scene file not read yet (see ContentOptions); false when all are.
+  bool read_next_scene() const;
 
  private:
   std::unique_ptr<SceneDesc> parse_scene(const std::string& path) const;
@@ -106,7 +124,7 @@ class Content {
   SpriteCatalog sprites_;
   SoundCatalog sounds_;
   std::map<int, std::string> scene_files_;
-  std::map<int, std::unique_ptr<SceneDesc>> scenes_;
+  mutable std::map<int, std::unique_ptr<SceneDesc>> scenes_;  // read at once, or when first needed
 };
 
 // The SVG text of a painted variant: every "#rrggbb" of the substitutions replaced in one pass,

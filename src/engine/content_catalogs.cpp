@@ -53,7 +53,7 @@ void includes(const json& j, const Where& w, Load&& load) {
 // or unsuitable one is an error naming its file instead of a sprite that silently never shows
 // (or that takes minutes to draw, or crashes the rasteriser).
 void SpriteCatalog::check_svg(const ContentFolder& folder, const std::string& path, const std::string& sprite,
-                              const SpriteDef& def) {
+                              const SpriteDef& def) const {
   auto text = svg_texts_.find(path);
   if (text == svg_texts_.end()) {
     text = svg_texts_.emplace(path, folder.read(path, kLargestDrawing, Naming{path, sprite, "svg"})).first;
@@ -116,7 +116,7 @@ void SpriteCatalog::load(const ContentFolder& folder, const std::string& file, c
           def.colours.emplace_back(lower(from), lower(painted));
         }
       }
-      check_svg(folder, drawing, ws.object, def);
+      if (check_drawings_) check_svg(folder, drawing, ws.object, def);
       out[name] = std::move(def);
     }
   }

@@ -470,6 +470,7 @@ std::unique_ptr<SceneDesc> Content::parse_scene(const std::string& path) const {
 
 void Content::build(World& world, int index) const {
   auto it = scenes_.find(index);
+  if (it == scenes_.end() && scene_files_.count(index)) it = scenes_.emplace(index, parse_scene(scene_files_.at(index))).first;
   if (it == scenes_.end())
     throw ContentError(scene_file(index), "", "", "scene " + std::to_string(index) + " has no content yet");
   const SceneDesc& scene = *it->second;

@@ -18,6 +18,8 @@ const STEP = 1 / 60;  // a scripted run's fixed frame, as the headless runner's
 const ART_PATIENCE_MS = 2000;  // the clock waits this long at most for new art to load
 const SCRIPT_SLICE_MS = 12;    // fixed frames run per animation frame in a scripted run
 
+let renderer = null;  // what draws the frames (draw.mjs chooses it)
+
 // What tests and the curious can read: the trace and the screenshots a script took.
 const trace = (window.__trace = []);
 const shots = (window.__shots = {});
@@ -55,6 +57,7 @@ async function start() {
   stats.ready = performance.now();
   readLayout(Module);
   renderer = chooseRenderer();
+  stats.marks.renderer = performance.now();
   if (scriptUrl) {
     const url = ownScript(scriptUrl, location.href);
     if (!url) return refuse("The script must be a file of this site: " + scriptUrl.slice(0, 200));
@@ -63,9 +66,11 @@ async function start() {
     Module.FS.writeFile("/script.txt", await response.text());
   }
   await fontReady;
+  stats.marks.font = performance.now();
   // The content, then the first scene, each in a task of its own: a touch or a paint can come
   // between them.
   let status = Module.ccall("bw_start", "number", ["string"], [commandLine()]);
+  stats.marks.content = performance.now();
   if (status === 0) {
     await nextTask();
     status = Module._bw_begin();
@@ -93,12 +98,39 @@ function openUrl(url) {
 // ------------------------------------------------------------------ between frames
 
 // The art the scene may show soon is made ready between frames, one bitmap at a time.
-let renderer = null;
 function prepareAhead() {
   if (!game.running) return;
   later(prepareAhead);
   renderer.betweenFrames();
   prepareNext(rasterGeneration(), renderer);
+}
+
+// The content the start left for later (the drawings, the scene files) is checked a slice at a
+// time between frames; a fault found ends the game as a bad start does.
+const CHECK_SLICE_MS = 3;
+let checksLeft = false;
+function checkLater(budgetMs) {
+  const status = Module._bw_check_later(budgetMs);
+  checksLeft = status === 1;
+  if (status >= 0) return;
+  game.running = false;
+  refuse(Module.UTF8ToString(Module._bw_message()), -status);
+}
+function checkWhenIdle(deadline) {
+  if (!checksLeft) return;
+  checkLater(deadline && deadline.timeRemaining ? Math.min(deadline.timeRemaining(), 8) : CHECK_SLICE_MS);
+  if (checksLeft) later(checkWhenIdle);
+}
+
+// Work for between frames begins once the first frame is on the screen.
+function afterFirstFrame() {
+  stats.firstFrame = performance.now();
+  uncover();
+  checksLeft = true;
+  later(checkWhenIdle);
+  clipsLeft = !scriptUrl;
+  later(makeClipsWhenIdle);
+  later(prepareAhead);
 }
 
 // Sound clips are made in the time the browser leaves between frames, and a slice after every
@@ -136,13 +168,7 @@ function present(now) {
   waitingSince = null;
   paint(list);
   takeShots();
-  if (stats.firstFrame === null) {
-    stats.firstFrame = performance.now();
-    uncover();
-    clipsLeft = !scriptUrl;
-    later(makeClipsWhenIdle);
-    later(prepareAhead);
-  }
+  if (stats.firstFrame === null) afterFirstFrame();
   return true;
 }
 
@@ -185,6 +211,7 @@ function tick(now) {
   else tickPlaying(now);
   const work = performance.now() - began;
   if (stats.work.length < KEEP_FIGURES) stats.work.push(work);
+  if (checksLeft) checkLater(CHECK_SLICE_MS);
   if (clipsLeft) clipsLeft = sound.makeClips(CLIP_SLICE_MS);
 }
 
@@ -228,10 +255,7 @@ function paintLoose(now) {
   if (!list) return;
   artReady(list);
   paint(list);
-  if (stats.firstFrame === null) {
-    stats.firstFrame = performance.now();
-    uncover();
-  }
+  if (stats.firstFrame === null) afterFirstFrame();
 }
 
 // Animation frames stop in a hidden page, so the sound is paused here; the next frame after the

@@ -11,6 +11,7 @@ export const SKY = "#9fd8f5";  // behind the background art, seen only on screen
 export const stats = (window.__stats = {
   ready: null, started: null, firstFrame: null, done: false, exitCode: null, work: [], intervals: [], items: 0, redrawn: [],
   renderer: null,  // "webgl2" or "2d"
+  marks: {},       // more start-up marks: the renderer chosen, the font there, the content read
 });
 export const KEEP_FIGURES = 36000;  // per-frame figures kept, about ten minutes' worth
 

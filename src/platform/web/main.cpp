@@ -137,7 +137,7 @@ int guarded(Step step) {
 extern "C" {
 
 // Starts the game with command-line arguments, one a line (the page makes them from its
-// address): reads and checks the content. Returns the exit status of a failed start (2 for bad
+// address): reads and checks the settings and catalogues. Returns the exit status of a failed start (2 for bad
 // arguments or content), else 0; bw_begin then loads the first scene, in a task of its own so
 // that neither holds the page up for long.
 EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
@@ -157,7 +157,9 @@ EMSCRIPTEN_KEEPALIVE int bw_start(const char* args) {
     // the desktop's rasteriser, and the page's accepts them all.
     const app::Options& options = *parsed.options;
     const bool shots = !options.script.empty() || !options.screenshots.empty();
-    s.game = std::make_unique<app::Game>(options, shots ? &s.shots : nullptr);
+    // The drawings and the scene files are checked after the first frame, a slice at a time
+    // (bw_check_later): the start reads only the settings and catalogues, and the first scene.
+    s.game = std::make_unique<app::Game>(options, shots ? &s.shots : nullptr, app::DrawingChecks::later);
     // A scripted run, like the headless runner, records links in its trace and opens none.
     if (!options.headless) s.game->world().url_opener = [](const std::string& url) { js_open_url(url.c_str()); };
     s.game->corner().on_change = [](const game::ParentsChoice& c) {
@@ -176,6 +178,20 @@ EMSCRIPTEN_KEEPALIVE int bw_begin() {
     s.game->begin();
     play_sound_events();
   });
+}
+
+// Checks the content left for later for about budget_ms: 1 while some is left, 0 once all of it
+// is checked, or a failed start's exit status negated (-2 for a content error; its message at
+// bw_message), which ends the game as a bad start would.
+EMSCRIPTEN_KEEPALIVE int bw_check_later(double budget_ms) {
+  if (!session().game) return 0;
+  const double until = emscripten_get_now() + budget_ms;
+  bool more = true;
+  const int status = guarded([&](Session& s) {
+    while ((more = s.game->check_later()) && emscripten_get_now() < until) {
+    }
+  });
+  return status ? -status : more ? 1 : 0;
 }
 
 // One frame of dt seconds; returns 1 while the game goes on, 0 once it has finished.

@@ -1,0 +1,119 @@
+// Content read for a quick start (the browser's): the settings and catalogues at once, the
+// drawings and scene files afterwards a piece at a time, and a scene file when its scene is
+// first built. What the later checks find must be what the whole read finds.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "app/app.h"
+#include "engine/content_later.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr eng::ContentOptions kQuickStart{.check_drawings = false, .scenes_at_once = false};
+
+// A scratch content folder, made by `fill`, removed when done.
+struct Folder {
+  fs::path dir = fs::temp_directory_path() / ("bw_later_" + std::to_string(::getpid()));
+  explicit Folder(const std::function<void(const fs::path&)>& fill) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fill(dir);
+  }
+  ~Folder() { fs::remove_all(dir); }
+};
+
+// The real catalogues and art, with the wash's scene file changed.
+void wash_changed(const fs::path& dir, const std::string& from, const std::string& to) {
+  const fs::path real = BW_CONTENT_DIR;
+  for (const char* part : {"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"})
+    if (fs::exists(real / part)) fs::create_symlink(real / part, dir / part);
+  fs::create_directories(dir / "scenes");
+  std::ifstream in(real / "scenes" / "04-wash.json");
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  s.replace(s.find(from), from.size(), to);
+  std::ofstream(dir / "scenes" / "04-wash.json") << s;
+}
+
+// One good drawing and one that the checks refuse.
+void bad_drawing(const fs::path& dir) {
+  fs::create_directories(dir / "art");
+  std::ofstream(dir / "settings.json") << "{}";
+  std::ofstream(dir / "sounds.json") << R"({"clips": {}})";
+  std::ofstream(dir / "sprites.json") << R"({"collections": {"c": {"ok": {"svg": "art/ok.svg", "size": [1, 1]},
+                                                                   "bad": {"svg": "art/bad.svg", "size": [1, 1]}}}})";
+  const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">";
+  std::ofstream(dir / "art" / "ok.svg") << open << "<rect width=\"10\" height=\"10\"/></svg>";
+  std::ofstream(dir / "art" / "bad.svg") << open << "<text>Hi</text></svg>";
+}
+
+std::string read_at_once(const fs::path& dir, const eng::Registry& r) {
+  try {
+    eng::Content content(dir.string(), r);
+  } catch (const eng::ContentError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The quick read, then its later checks to the end: the first fault's message (empty if none),
+// and how many steps came before it.
+std::pair<std::string, int> read_quickly(const fs::path& dir, const eng::Registry& r) {
+  eng::Content content(dir.string(), r, {}, kQuickStart);
+  eng::LaterChecks later(content, kQuickStart);
+  int steps = 0;
+  try {
+    while (later.step()) ++steps;
+  } catch (const eng::ContentError& e) {
+    return {e.what(), steps};
+  }
+  return {"", steps};
+}
+
+TEST(ContentLater, TheLaterChecksFindWhatTheWholeReadFinds) {
+  eng::Registry r;
+  app::register_components(r);
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases{
+      {"a scene field naming a missing object", [](const fs::path& d) { wash_changed(d, "\"Bus1\": \"Bus1\"", "\"Bus1\": \"Bus9\""); }},
+      {"a scene file that is not JSON", [](const fs::path& d) { wash_changed(d, "{", "{ ["); }},
+      {"a drawing with text in it", bad_drawing},
+  };
+  for (const auto& [what, fill] : cases) {
+    Folder folder(fill);
+    const std::string whole = read_at_once(folder.dir, r);
+    ASSERT_FALSE(whole.empty()) << what << ": accepted by the whole read";
+    EXPECT_EQ(read_quickly(folder.dir, r).first, whole) << what;
+  }
+}
+
+TEST(ContentLater, TheShippedContentPassesAndASceneIsBuiltBeforeItsCheck) {
+  eng::Registry r;
+  app::register_components(r);
+  eng::Content quick(BW_CONTENT_DIR, r, {}, kQuickStart), whole(BW_CONTENT_DIR, r);
+  // Built first, the wash reads its own file; the checks then go through everything else. (One
+  // world at a time: the ad controller and the music keep one copy of themselves alive.)
+  size_t built = 0;
+  {
+    eng::World w;
+    quick.build(w, 4);
+    built = w.objects().size();
+  }
+  eng::World w;
+  whole.build(w, 4);
+  EXPECT_EQ(built, w.objects().size());
+  eng::LaterChecks later(quick, kQuickStart);
+  int steps = 0;
+  while (later.step()) ++steps;
+  size_t drawings = 0;
+  for (const auto& [collection, sprites] : quick.sprites().all()) drawings += sprites.size();
+  EXPECT_EQ(steps, static_cast<int>(drawings) + 12) << "every drawing and the twelve other scene files";
+}
+
+}  // namespace
