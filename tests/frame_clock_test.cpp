@@ -1,5 +1,5 @@
 // The front ends' clock: fixed 1/60 s steps that keep the wall clock's pace at any frame rate down
-// to 15 frames a second, without bursts after a stall.
+// to 15 frames a second and over slow frames, without bursts after a stall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +26,8 @@ TEST(FrameClock, GameTimeKeepsPaceWithFixedSteps) {
       {"30 fps", {1 / 30.0}, 300, 1.0, 2},
       {"20 fps", {1 / 20.0}, 200, 1.0, 3},
       {"frames of 20 and 80 ms", {0.02, 0.08}, 100, 1.0, 4},
+      // A busy phone: 20 fps, and now and then a frame of a fifth of a second, made up after it.
+      {"20 fps with a slow frame in ten", {0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.2}, 30, 1.0, 4},
       {"10 fps: the most it catches up", {0.1}, 100, 4 / 6.0, 4},
   };
   for (const Case& c : cases) {
@@ -61,7 +63,14 @@ TEST(FrameClock, ATouchIsAnsweredInItsFrameWithoutGainingTime) {
 TEST(FrameClock, AStallIsNotCaughtUpAndNonsenseRunsNothing) {
   eng::FrameClock clock;
   EXPECT_EQ(clock.steps(5.0), eng::FrameClock::kMaxSteps);
-  EXPECT_LE(clock.steps(1 / 60.0), 2) << "no burst after the stall";
+  // What is made up after it is at most a quarter of a second, at most four steps a frame.
+  long steps = 0;
+  for (int i = 0; i < 60; ++i) {
+    const int n = clock.steps(1 / 60.0);
+    EXPECT_LE(n, eng::FrameClock::kMaxSteps) << "no burst after the stall";
+    steps += n;
+  }
+  EXPECT_LE(steps, 60 + 15 - eng::FrameClock::kMaxSteps) << "the stall is not caught up";
   clock.reset();
   for (double bad : {0.0, -1.0, std::nan("")}) EXPECT_EQ(clock.steps(bad), 0) << bad;
   clock.reset();

@@ -65,14 +65,30 @@ def copy_page(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None
 
 
 # The first picture the page shows by itself (see index.html): the title's background and name.
-FIRST_PICTURE = ["background", "banner", "word_school", "word_bus", "word_workshop"]
+FIRST_PICTURE = ["banner", "word_school", "word_bus", "word_workshop"]
+# The background as a small picture the browser decodes off its main thread, where the drawing
+# itself took it tens of milliseconds to read and draw on a slow phone: shown for a moment only,
+# under the game's first frame, which draws the same background sharp.
+FIRST_BACKGROUND = (800, 450, 55)  # pixels, and WebP quality
 
 
-def copy_first_picture(src: pathlib.Path, site: pathlib.Path) -> None:
+def copy_first_picture(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
     first = site / "first"
     first.mkdir(exist_ok=True)
+    (first / "background.svg").unlink(missing_ok=True)
     for name in FIRST_PICTURE:
         shutil.copyfile(src / "content" / "art" / "title" / (name + ".svg"), first / (name + ".svg"))
+    drawing = src / "content" / "art" / "title" / "background.svg"
+    made_from, target = work / "first-background.svg", first / "background.webp"
+    w, h, quality = FIRST_BACKGROUND
+    wanted = drawing.read_text() + f"<!-- {w} {h} {quality} -->"
+    if target.exists() and made_from.exists() and made_from.read_text() == wanted:
+        return
+    subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), str(drawing), "-o", str(work / "first-background.png")],
+                   check=True)
+    subprocess.run(["cwebp", "-quiet", "-q", str(quality), "-m", "6", str(work / "first-background.png"), "-o", str(target)],
+                   check=True)
+    made_from.write_text(wanted)
 
 
 def letters(src: pathlib.Path) -> str:
@@ -154,7 +170,7 @@ def main() -> None:
         stale.unlink(missing_ok=True)
     copy_module(link, site, work)
     copy_page(src, site, work)
-    copy_first_picture(src, site)
+    copy_first_picture(src, site, work)
     cut_font(src, site, work)
     draw_icons(src, site, work)
     write_service_worker(src, site, work)

@@ -41,6 +41,8 @@ class SpriteCatalog {
   // when it is unusable.
   void check_svg(const ContentFolder& folder, const std::string& path, const std::string& sprite,
                  const SpriteDef& def) const;
+  // Lets go of the drawings' texts read for the checks (checks made later need them no more).
+  void forget_drawing_texts() const { svg_texts_.clear(); }
   const SpriteDef* find(const std::string& collection, const std::string& name) const;
   bool has_collection(const std::string& collection) const { return sprites_.count(collection) != 0; }
   const std::map<std::string, std::map<std::string, SpriteDef>>& all() const { return sprites_; }

@@ -14,7 +14,7 @@ export const sprites = [];
 export function sprite(id) {
   let s = sprites[id];
   if (s) return s;
-  s = sprites[id] = { state: "new", image: null, rasters: new Map(), tinted: new Map() };
+  s = sprites[id] = { state: "new", image: null, rasters: new Map(), tinted: new Map(), making: null };
   return s;
 }
 
@@ -67,7 +67,11 @@ function remember(cache, key, c) {
 
 // Drops every bitmap (the screen scale changed: bitmaps of the old one would only take memory).
 export function dropRasters() {
-  for (const s of sprites) if (s) for (const cache of [s.rasters, s.tinted]) for (const key of [...cache.keys()]) forget(cache, key);
+  for (const s of sprites) {
+    if (!s) continue;
+    for (const cache of [s.rasters, s.tinted]) for (const key of [...cache.keys()]) forget(cache, key);
+    s.making = null;
+  }
 }
 
 // Keeps the bitmaps of a frame's sprites, drawn again this frame or not (most stay on the canvas
@@ -110,16 +114,46 @@ export function makeCanvas(w, h) {
 
 // The drawing rasterised once at w x h pixels; drawing a bitmap each frame is cheap, drawing
 // the SVG each frame is not.
-export function raster(s, w, h) {
+export const raster = (s, w, h) => (rasterSome(s, w, h, Infinity), s.rasters.get(w + "x" + h));
+
+// Makes more of the drawing's bitmap at w x h for about budgetMs, a band of rows at a time (a
+// large one over several tasks, so that none holds the page up for long); true once it is whole.
+const BAND_PIXELS = 512 * 512;
+export function rasterSome(s, w, h, budgetMs) {
   const key = w + "x" + h;
   let r = s.rasters.get(key);
   if (!r) {
-    r = makeCanvas(w, h);
-    r.getContext("2d").drawImage(s.image, 0, 0, w, h);
-    remember(s.rasters, key, r);
+    const making = (s.making ||= new Map());
+    let m = making.get(key);
+    if (!m) making.set(key, (m = { canvas: makeCanvas(w, h), rows: 0 }));
+    const c = m.canvas.getContext("2d");
+    const band = Math.max(16, Math.floor(BAND_PIXELS / w));
+    const until = performance.now() + budgetMs;
+    while (m.rows < h) {
+      // All in one when there is time: each band draws the whole drawing again, clipped.
+      if (m.rows === 0 && (m.rows + band >= h || budgetMs === Infinity)) {
+        c.drawImage(s.image, 0, 0, w, h);
+        m.rows = h;
+        break;
+      } else {
+        // The canvas records what is drawn and rasterises it when read: a band clipped, then a
+        // pixel of it read, rasterises that band now.
+        c.save();
+        c.beginPath();
+        c.rect(0, m.rows, w, band);
+        c.clip();
+        c.drawImage(s.image, 0, 0, w, h);
+        c.restore();
+        c.getImageData(0, m.rows, 1, 1);
+      }
+      m.rows += band;
+      if (m.rows < h && performance.now() >= until) return false;
+    }
+    making.delete(key);
+    remember(s.rasters, key, (r = m.canvas));
   }
   r.used = frame;
-  return r;
+  return true;
 }
 
 // Tints multiply the colours, like the desktop's colour modulation; alpha is applied on drawing.

@@ -10,6 +10,7 @@
 // frames); paint(list, generation); resized(); drop() (every bitmap goes); betweenFrames();
 // bitmapBytes(); pixels(list) (what the canvas shows, for tests); png().
 import { FLOATS, HEADER, K } from "./layout.mjs";
+import { offCanvas } from "./quads.mjs";
 import { sprite, loadSprite } from "./art.mjs";
 import { Module, canvas, params, stats, SKY } from "./page.mjs";
 import { makeGlRenderer } from "./drawgl.mjs";
@@ -77,24 +78,28 @@ export function drawList(nowMs) {
   return list;
 }
 
-// True when every sprite of the list can be drawn (or will never be); starts missing loads.
+// True when every sprite of the list on the canvas can be drawn (or will never be); starts their
+// missing loads, and those of sprites off the canvas once the ones on it are all there.
 export function artReady(list) {
   let ready = true;
-  const count = list[0];
-  for (let i = 0; i < count; ++i) {
-    const o = HEADER + i * FLOATS;
-    if (list[o + K.kind] !== 0) continue;
-    const id = list[o + K.id];
-    const s = sprite(id);
-    if (s.state === "new") loadSprite(id, s);
-    if (s.state === "loading") ready = false;
+  for (const off of [false, true]) {
+    for (let i = 0, n = list[0]; i < n; ++i) {
+      const o = HEADER + i * FLOATS;
+      if (list[o + K.kind] !== 0 || offCanvas(list, o, canvas.width, canvas.height) !== off) continue;
+      const id = list[o + K.id];
+      const s = sprite(id);
+      if (s.state === "new") loadSprite(id, s);
+      if (s.state === "loading") ready = off ? ready : false;
+    }
+    if (!ready) break;
   }
   return ready;
 }
 
-// True when every sprite of the list has its bitmap at the size drawn; else works on them a
-// slice at a time, so that a frame that needs many (a scene's first) holds no task up for long.
-export const rastersReady = (list) => renderer.ready(list, READY_SLICE_MS);
+// True when every sprite of the list on the canvas has its bitmap at the size drawn; else works on
+// them a slice at a time, so that a frame that needs many (a scene's first) holds no task up for
+// long. The game's first frame has them made whole at once, under the page's own first picture.
+export const rastersReady = (list) => renderer.ready(list, stats.firstFrame === null ? Infinity : READY_SLICE_MS);
 
 let lastList = null;
 export function paint(list) {

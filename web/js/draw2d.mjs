@@ -4,8 +4,9 @@
 // again all that lies underneath: below foam fading in over the whole bus, say, or below the
 // lowest thing that moves.
 import { FLOATS, HEADER, K, upright1to1 } from "./layout.mjs";
+import { offCanvas } from "./quads.mjs";
 import { Tiles, frameOf, firstOfOrder, markChanges, clippedArea, chooseLayerOrder } from "./changes.mjs";
-import { sprites, dropRasters, keepShown, endFrame, spriteBitmapBytes, makeCanvas, raster, tinted, dot, dotTints, textOf, wrapLines } from "./art.mjs";
+import { sprites, dropRasters, keepShown, endFrame, spriteBitmapBytes, makeCanvas, raster, rasterSome, tinted, dot, dotTints, textOf, wrapLines } from "./art.mjs";
 import { canvas, stats, SKY, KEEP_FIGURES } from "./page.mjs";
 
 let ctx = null;  // the page's canvas's 2D context, once this renderer is chosen
@@ -25,6 +26,7 @@ function drawItems(c, list, from, to, wanted) {
   for (let i = from; i < to; ++i) {
     if (wanted && !wanted(i)) continue;
     const o = HEADER + i * FLOATS;
+    if (offCanvas(list, o, c.canvas.width, c.canvas.height)) continue;  // no bitmap made for nothing seen
     const kind = list[o + K.kind];
     const rad = (list[o + K.rot] * Math.PI) / 180;
     const cos = Math.cos(rad), sin = Math.sin(rad);
@@ -222,20 +224,20 @@ function paint(list, generation) {
   endFrame();
 }
 
-// True when every sprite of the list has its bitmap at the size drawn; else makes the first one
-// missing and returns false. A frame that needs many (a scene's first) gets them one an animation
-// frame, so that no task holds the page up for all of them and the drawing together.
-function ready(list) {
-  const count = list[0];
-  for (let i = 0; i < count; ++i) {
+// True when every sprite of the list on the canvas has its bitmap at the size drawn; else works on
+// those missing for about budgetMs and returns false.
+function ready(list, budgetMs) {
+  const until = performance.now() + budgetMs;
+  let whole = true;
+  for (let i = 0, n = list[0]; i < n; ++i) {
     const o = HEADER + i * FLOATS;
-    if (list[o + K.kind] !== 0) continue;
+    if (list[o + K.kind] !== 0 || offCanvas(list, o, canvas.width, canvas.height)) continue;
     const s = sprites[list[o + K.id]];
     if (!s || s.state !== "ready" || s.rasters.has(list[o + K.rw] + "x" + list[o + K.rh])) continue;
-    raster(s, list[o + K.rw], list[o + K.rh]);
-    return false;
+    const left = until - performance.now();
+    if (left <= 0 || !rasterSome(s, list[o + K.rw], list[o + K.rh], left)) whole = false;
   }
-  return true;
+  return whole;
 }
 
 // The renderer on the page's canvas (see draw.mjs for what each part does).
@@ -248,10 +250,7 @@ export function make2dRenderer() {
     kind: "2d",
     ready,
     has: (id, w, h) => !!sprites[id] && sprites[id].rasters.has(w + "x" + h),
-    prepare(id, w, h) {
-      raster(sprites[id], w, h);  // made, or kept: the scene may show it
-      return true;
-    },
+    prepare: (id, w, h, budgetMs) => rasterSome(sprites[id], w, h, budgetMs),  // made, or kept: the scene may show it
     paint,
     resized: () => (shownSize = ""),  // a resized canvas starts blank, even at its old size
     drop: dropRasters,

@@ -14,7 +14,7 @@
 // unused, are let go as the 2D canvas's are.
 import { FLOATS, HEADER, K } from "./layout.mjs";
 import { Atlas } from "./atlas.mjs";
-import { spriteCorners, boxCorners } from "./quads.mjs";
+import { spriteCorners, boxCorners, offCanvas } from "./quads.mjs";
 import { sprites, dot, textOf, wrapLines, makeCanvas, spriteBitmapBytes } from "./art.mjs";
 
 const PAGE = 1024;                      // an atlas's side (4 MB); bitmaps larger than it get their own texture
@@ -255,7 +255,7 @@ class GlRenderer {
     let whole = true;
     for (let i = 0, n = list[0]; i < n; ++i) {
       const o = HEADER + i * FLOATS;
-      if (list[o + K.kind] !== 0) continue;
+      if (list[o + K.kind] !== 0 || offCanvas(list, o, this.canvas.width, this.canvas.height)) continue;
       const id = list[o + K.id], w = list[o + K.rw], h = list[o + K.rh];
       if (this.has(id, w, h) || !sprites[id] || sprites[id].state !== "ready") continue;
       const left = until - performance.now();
@@ -345,6 +345,7 @@ class GlRenderer {
     let quads = 0;
     for (let i = 0, n = list[0]; i < n && quads < MAX_QUADS; ++i) {
       const o = HEADER + i * FLOATS;
+      if (offCanvas(list, o, this.canvas.width, this.canvas.height)) continue;
       const e = this.itemEntry(list, o);
       if (!e) continue;
       e.used = this.frame;

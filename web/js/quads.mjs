@@ -38,3 +38,12 @@ export function spriteCorners(list, o, out, j = 0) {
   const w = list[o + K.w], h = list[o + K.h];
   boxCorners(list, o, -w / 2, -h / 2, w / 2, h / 2, out, j);
 }
+
+// True when sprite or dot o lies wholly off a w x h canvas (a circle round it, whatever its turn):
+// its bitmap is neither waited for nor made before it comes on. Texts count as on it.
+export function offCanvas(list, o, w, h) {
+  if (list[o + K.kind] === 2) return false;
+  const x = list[o + K.x], y = list[o + K.y];
+  const r = Math.hypot(list[o + K.w], list[o + K.h]) / 2 + 2;
+  return x + r < 0 || x - r > w || y + r < 0 || y - r > h;
+}

@@ -1,10 +1,10 @@
 // The WebGL renderer's atlas and quads: bitmaps placed apart and their places reused; quads where
-// the 2D canvas's transform puts the bitmap.
+// the 2D canvas's transform puts the bitmap; what lies off the canvas.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Atlas } from "../../../web/js/atlas.mjs";
 import { FLOATS, HEADER, K } from "../../../web/js/layout.mjs";
-import { spriteCorners, boxCorners } from "../../../web/js/quads.mjs";
+import { spriteCorners, boxCorners, offCanvas } from "../../../web/js/quads.mjs";
 
 // The padded boxes of spots overlap, or leave the atlas.
 function clash(atlas, spots) {
@@ -85,4 +85,17 @@ test("a quad's corners lie where the 2D canvas's transform puts the bitmap's cor
   const out = new Float32Array(8);
   boxCorners(item({ kind: 2, x: 10, y: 20 }), HEADER, -5, -2, 7, 9, out);
   assert.deepEqual([...out], [5, 18, 17, 18, 17, 29, 5, 29]);
+});
+
+test("a sprite counts as off the canvas only when no turn of it could reach it; a text never", () => {
+  const W = 300, H = 200;
+  const cases = [
+    { name: "in the middle", f: { kind: 0, x: 150, y: 100, w: 40, h: 40 }, off: false },
+    { name: "its edge over the left side", f: { kind: 0, x: -15, y: 100, w: 40, h: 40 }, off: false },
+    { name: "a long one turned, its corner over the top", f: { kind: 0, x: 150, y: -40, w: 100, h: 10, rot: 90 }, off: false },
+    { name: "waiting to the right", f: { kind: 0, x: 400, y: 100, w: 40, h: 40 }, off: true },
+    { name: "below", f: { kind: 1, x: 150, y: 260, w: 20, h: 20 }, off: true },
+    { name: "a text far away", f: { kind: 2, x: 900, y: 900, w: 0, h: 20 }, off: false },
+  ];
+  for (const { name, f, off } of cases) assert.equal(offCanvas(item(f), HEADER, W, H), off, name);
 });
