@@ -69,7 +69,7 @@ FIRST_PICTURE = ["banner", "word_school", "word_bus", "word_workshop"]
 # The background as a small picture the browser decodes off its main thread, where the drawing
 # itself took it tens of milliseconds to read and draw on a slow phone: shown for a moment only,
 # under the game's first frame, which draws the same background sharp.
-FIRST_BACKGROUND = (800, 450, 55)  # pixels, and WebP quality
+FIRST_BACKGROUND = (640, 360, 50)  # pixels, and WebP quality: the download stays under 500 KB
 
 
 def copy_first_picture(src: pathlib.Path, site: pathlib.Path, work: pathlib.Path) -> None:
