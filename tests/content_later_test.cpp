@@ -3,8 +3,6 @@
 // first built. What the later checks find must be what the whole read finds.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +10,7 @@
 
 #include "app/app.h"
 #include "engine/content_later.h"
+#include "scratch_content.h"
 
 namespace fs = std::filesystem;
 
@@ -19,39 +18,25 @@ namespace {
 
 constexpr eng::ContentOptions kQuickStart{.check_drawings = false, .scenes_at_once = false};
 
-// A scratch content folder, made by `fill`, removed when done.
-struct Folder {
-  fs::path dir = fs::temp_directory_path() / ("bw_later_" + std::to_string(::getpid()));
-  explicit Folder(const std::function<void(const fs::path&)>& fill) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fill(dir);
-  }
-  ~Folder() { fs::remove_all(dir); }
-};
+using testing_support::ScratchContent;
 
-// The real catalogues and art, with the wash's scene file changed.
-void wash_changed(const fs::path& dir, const std::string& from, const std::string& to) {
-  const fs::path real = BW_CONTENT_DIR;
-  for (const char* part : {"settings.json", "sprites.json", "sounds.json", "sprites", "sounds", "art", "prefabs"})
-    if (fs::exists(real / part)) fs::create_symlink(real / part, dir / part);
-  fs::create_directories(dir / "scenes");
-  std::ifstream in(real / "scenes" / "04-wash.json");
+// The real content, with the wash's scene file changed.
+void wash_changed(ScratchContent& c, const std::string& from, const std::string& to) {
+  c.copy_real_but({"scenes/04-wash.json"});
+  std::ifstream in(ScratchContent::real() / "scenes" / "04-wash.json");
   std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  s.replace(s.find(from), from.size(), to);
-  std::ofstream(dir / "scenes" / "04-wash.json") << s;
+  c.write("scenes/04-wash.json", s.replace(s.find(from), from.size(), to));
 }
 
 // One good drawing and one that the checks refuse.
-void bad_drawing(const fs::path& dir) {
-  fs::create_directories(dir / "art");
-  std::ofstream(dir / "settings.json") << "{}";
-  std::ofstream(dir / "sounds.json") << R"({"clips": {}})";
-  std::ofstream(dir / "sprites.json") << R"({"collections": {"c": {"ok": {"svg": "art/ok.svg", "size": [1, 1]},
-                                                                   "bad": {"svg": "art/bad.svg", "size": [1, 1]}}}})";
+void bad_drawing(ScratchContent& c) {
+  c.write("settings.json", "{}");
+  c.write("sounds.json", R"({"clips": {}})");
+  c.write("sprites.json", R"({"collections": {"c": {"ok": {"svg": "art/ok.svg", "size": [1, 1]},
+                                                       "bad": {"svg": "art/bad.svg", "size": [1, 1]}}}})");
   const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">";
-  std::ofstream(dir / "art" / "ok.svg") << open << "<rect width=\"10\" height=\"10\"/></svg>";
-  std::ofstream(dir / "art" / "bad.svg") << open << "<text>Hi</text></svg>";
+  c.write("art/ok.svg", open + "<rect width=\"10\" height=\"10\"/></svg>");
+  c.write("art/bad.svg", open + "<text>Hi</text></svg>");
 }
 
 std::string read_at_once(const fs::path& dir, const eng::Registry& r) {
@@ -80,16 +65,17 @@ std::pair<std::string, int> read_quickly(const fs::path& dir, const eng::Registr
 TEST(ContentLater, TheLaterChecksFindWhatTheWholeReadFinds) {
   eng::Registry r;
   app::register_components(r);
-  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases{
-      {"a scene field naming a missing object", [](const fs::path& d) { wash_changed(d, "\"Bus1\": \"Bus1\"", "\"Bus1\": \"Bus9\""); }},
-      {"a scene file that is not JSON", [](const fs::path& d) { wash_changed(d, "{", "{ ["); }},
+  const std::vector<std::pair<const char*, std::function<void(ScratchContent&)>>> cases{
+      {"a scene field naming a missing object", [](ScratchContent& c) { wash_changed(c, "\"Bus1\": \"Bus1\"", "\"Bus1\": \"Bus9\""); }},
+      {"a scene file that is not JSON", [](ScratchContent& c) { wash_changed(c, "{", "{ ["); }},
       {"a drawing with text in it", bad_drawing},
   };
   for (const auto& [what, fill] : cases) {
-    Folder folder(fill);
-    const std::string whole = read_at_once(folder.dir, r);
+    ScratchContent folder("later");
+    fill(folder);
+    const std::string whole = read_at_once(folder.dir(), r);
     ASSERT_FALSE(whole.empty()) << what << ": accepted by the whole read";
-    EXPECT_EQ(read_quickly(folder.dir, r).first, whole) << what;
+    EXPECT_EQ(read_quickly(folder.dir(), r).first, whole) << what;
   }
 }
 
