@@ -2,6 +2,7 @@
 // sizes drawn, their tinted copies, the particles' soft dot and the texts' letters.
 import { Module } from "./page.mjs";
 import { FLOATS, HEADER, K } from "./layout.mjs";
+import { letGo } from "./keep.mjs";
 
 export const fontReady = document.fonts
   ? document.fonts.load('bold 32px "Comic Neue"').catch(() => null)
@@ -45,11 +46,7 @@ export function loadSprite(id, s) {
 
 // ------------------------------------------------------------------ bitmap memory
 
-// Bitmaps not drawn for a while (a scene left behind) are let go, as the desktop lets its
-// textures go, and past a budget the longest unused go first: memory does not grow with every
-// scene visited.
-const KEEP_FRAMES = 300;                 // about five seconds
-const BUDGET_BYTES = 48 * 1024 * 1024;   // sprite bitmaps at most; a phone's canvas and layer come on top
+// Bitmaps not drawn for a while are let go (keep.mjs says which).
 let frame = 0;
 let bitmapBytes = 0;
 export const spriteBitmapBytes = () => bitmapBytes;
@@ -88,21 +85,10 @@ export function keepShown(list) {
 
 // Call once a frame drawn.
 export function endFrame() {
-  if (++frame % 60 !== 0 && bitmapBytes <= BUDGET_BYTES) return;
-  const kept = [];
+  const items = [];
   for (const s of sprites)
-    if (s)
-      for (const cache of [s.rasters, s.tinted])
-        for (const [key, c] of cache) {
-          if (frame - c.used > KEEP_FRAMES) forget(cache, key);
-          else kept.push([c.used, cache, key]);
-        }
-  if (bitmapBytes <= BUDGET_BYTES) return;
-  kept.sort((a, b) => a[0] - b[0]);
-  for (const [used, cache, key] of kept) {
-    if (bitmapBytes <= BUDGET_BYTES || used === frame) break;  // never what this frame draws
-    forget(cache, key);
-  }
+    if (s) for (const cache of [s.rasters, s.tinted]) for (const [key, c] of cache) items.push({ used: c.used, cache, key });
+  letGo(items, ++frame, bitmapBytes, (item) => (forget(item.cache, item.key), bitmapBytes));
 }
 
 export function makeCanvas(w, h) {

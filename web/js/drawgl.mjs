@@ -10,17 +10,15 @@
 // Bitmaps are rasterised from the sprites' SVG on a 2D canvas, a band of rows at a time, and
 // copied into their texture; a large one is made over several tasks (no task holds the page up
 // for long) and drawn once all its bands are there. Tints multiply in the shader, so a tint
-// being faded makes no new bitmaps. Bitmaps not drawn for a while, and past a budget the longest
-// unused, are let go as the 2D canvas's are.
+// being faded makes no new bitmaps. Bitmaps are let go as the 2D canvas's are (keep.mjs).
 import { FLOATS, HEADER, K } from "./layout.mjs";
 import { Atlas } from "./atlas.mjs";
+import { letGo } from "./keep.mjs";
 import { spriteCorners, boxCorners, offCanvas } from "./quads.mjs";
 import { sprites, dot, textOf, wrapLines, makeCanvas, spriteBitmapBytes } from "./art.mjs";
 
 const PAGE = 1024;                      // an atlas's side (4 MB); bitmaps larger than it get their own texture
 const BAND_PIXELS = 512 * 512;          // pixels rasterised at a time
-const KEEP_FRAMES = 300;                // about five seconds unseen, and a bitmap goes
-const BUDGET_BYTES = 48 * 1024 * 1024;  // textures at most, past which the longest unused go
 const VERTEX_FLOATS = 8;                // x, y, u, v, r, g, b, a
 const MAX_QUADS = 8192;
 
@@ -287,19 +285,8 @@ class GlRenderer {
 
   // Once a frame: bitmaps unseen for a while go, and past the budget the longest unused.
   endFrame() {
-    if (++this.frame % 60 !== 0 && this.bytes <= BUDGET_BYTES) return;
-    const kept = [];
-    for (const e of [...this.entries.values()]) {
-      if (e.keep) continue;
-      if (this.frame - e.used > KEEP_FRAMES) this.forget(e);
-      else kept.push(e);
-    }
-    if (this.bytes <= BUDGET_BYTES) return;
-    kept.sort((a, b) => a.used - b.used);
-    for (const e of kept) {
-      if (this.bytes <= BUDGET_BYTES || e.used >= this.frame - 1) break;  // never what the last frame drew
-      this.forget(e);
-    }
+    const items = [...this.entries.values()].filter((e) => !e.keep);
+    letGo(items, ++this.frame, this.bytes, (e) => (this.forget(e), this.bytes));
   }
 
   // The pixels the page holds: textures, the canvas, and 2D bitmaps made for a test's comparison.
