@@ -97,9 +97,10 @@ TEST(ContentLater, TheShippedContentPassesAndASceneIsBuiltBeforeItsCheck) {
   eng::LaterChecks later(quick, kQuickStart);
   int steps = 0;
   while (later.step()) ++steps;
-  size_t drawings = 0;
-  for (const auto& [collection, sprites] : quick.sprites().all()) drawings += sprites.size();
-  EXPECT_EQ(steps, static_cast<int>(drawings) + 12) << "every drawing and the twelve other scene files";
+  int drawings = 0, scenes = 0;
+  for (const auto& [collection, sprites] : quick.sprites().all()) drawings += static_cast<int>(sprites.size());
+  for (int i = 0; i < 100; ++i) scenes += quick.has_scene(i) ? 1 : 0;
+  EXPECT_EQ(steps, drawings + scenes - 1) << "every drawing and every scene file but the wash's";
 }
 
 }  // namespace
