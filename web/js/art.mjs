@@ -2,7 +2,7 @@
 // sizes drawn, their tinted copies, the particles' soft dot and the texts' letters.
 import { Module } from "./page.mjs";
 import { FLOATS, HEADER, K } from "./layout.mjs";
-import { letGo } from "./keep.mjs";
+import { letGo, makeRoom, fitsAhead, AHEAD_AGE } from "./keep.mjs";
 
 export const fontReady = document.fonts
   ? document.fonts.load('bold 32px "Comic Neue"').catch(() => null)
@@ -56,8 +56,17 @@ function forget(cache, key) {
   bitmapBytes -= bytesOf(cache.get(key));
   cache.delete(key);
 }
-function remember(cache, key, c) {
-  c.used = frame;
+function held() {
+  const items = [];
+  for (const s of sprites)
+    if (s) for (const cache of [s.rasters, s.tinted]) for (const [key, c] of cache) items.push({ used: c.used, cache, key });
+  return items;
+}
+const forgetItem = (item) => (forget(item.cache, item.key), bitmapBytes);
+// A bitmap drawn this frame, or made ahead of its first drawing (see keep.mjs).
+function remember(cache, key, c, ahead = false) {
+  makeRoom(held(), frame, bitmapBytes, bytesOf(c), forgetItem);
+  c.used = ahead ? frame - AHEAD_AGE : frame;
   cache.set(key, c);
   bitmapBytes += bytesOf(c);
 }
@@ -85,10 +94,7 @@ export function keepShown(list) {
 
 // Call once a frame drawn.
 export function endFrame() {
-  const items = [];
-  for (const s of sprites)
-    if (s) for (const cache of [s.rasters, s.tinted]) for (const [key, c] of cache) items.push({ used: c.used, cache, key });
-  letGo(items, ++frame, bitmapBytes, (item) => (forget(item.cache, item.key), bitmapBytes));
+  letGo(held(), ++frame, bitmapBytes, forgetItem);
 }
 
 export function makeCanvas(w, h) {
@@ -104,11 +110,14 @@ export const raster = (s, w, h) => (rasterSome(s, w, h, Infinity), s.rasters.get
 
 // Makes more of the drawing's bitmap at w x h for about budgetMs, a band of rows at a time (a
 // large one over several tasks, so that none holds the page up for long); true once it is whole.
+// Made `ahead` of its first drawing, it is not begun when it would not fit the budget (and then
+// counts as done: the frame that draws it makes it).
 const BAND_PIXELS = 512 * 512;
-export function rasterSome(s, w, h, budgetMs) {
+export function rasterSome(s, w, h, budgetMs, ahead = false) {
   const key = w + "x" + h;
   let r = s.rasters.get(key);
   if (!r) {
+    if (ahead && !s.making?.has(key) && !fitsAhead(bitmapBytes, w * h * 4)) return true;
     const making = (s.making ||= new Map());
     let m = making.get(key);
     if (!m) making.set(key, (m = { canvas: makeCanvas(w, h), rows: 0 }));
@@ -136,9 +145,8 @@ export function rasterSome(s, w, h, budgetMs) {
       if (m.rows < h && performance.now() >= until) return false;
     }
     making.delete(key);
-    remember(s.rasters, key, (r = m.canvas));
-  }
-  r.used = frame;
+    remember(s.rasters, key, (r = m.canvas), ahead);
+  } else if (!ahead) r.used = frame;
   return true;
 }
 

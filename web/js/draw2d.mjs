@@ -250,7 +250,7 @@ export function make2dRenderer() {
     kind: "2d",
     ready,
     has: (id, w, h) => !!sprites[id] && sprites[id].rasters.has(w + "x" + h),
-    prepare: (id, w, h, budgetMs) => rasterSome(sprites[id], w, h, budgetMs),  // made, or kept: the scene may show it
+    prepare: (id, w, h, budgetMs) => rasterSome(sprites[id], w, h, budgetMs, true),  // the scene may show it soon
     paint,
     resized: () => (shownSize = ""),  // a resized canvas starts blank, even at its old size
     drop: dropRasters,

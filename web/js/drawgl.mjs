@@ -13,7 +13,7 @@
 // being faded makes no new bitmaps. Bitmaps are let go as the 2D canvas's are (keep.mjs).
 import { FLOATS, HEADER, K } from "./layout.mjs";
 import { Atlas } from "./atlas.mjs";
-import { letGo } from "./keep.mjs";
+import { letGo, makeRoom, fitsAhead, AHEAD_AGE } from "./keep.mjs";
 import { spriteCorners, boxCorners, offCanvas } from "./quads.mjs";
 import { sprites, dot, textOf, wrapLines, makeCanvas, spriteBitmapBytes } from "./art.mjs";
 
@@ -141,13 +141,16 @@ class GlRenderer {
   // Its padded box is cleared: a place let go may still hold another's pixels.
   place(w, h) {
     const own = w > PAGE - 2 || h > PAGE - 2;
-    if (own) return { texture: this.newTexture(w, h), spot: null, own: true, x: 0, y: 0, pad: 0, texW: w, texH: h };
-    let page = null, spot = null;
-    for (const p of this.pages) if ((spot = p.atlas.place(w, h))) {
-      page = p;
-      break;
+    if (own) {
+      this.makeRoom(w * h * 4);
+      return { texture: this.newTexture(w, h), spot: null, own: true, x: 0, y: 0, pad: 0, texW: w, texH: h };
     }
-    if (!spot) {
+    let page = null, spot = null;
+    const findSpot = () => {
+      for (const p of this.pages) if ((spot = p.atlas.place(w, h))) return (page = p);
+    };
+    // A new atlas only once letting old bitmaps go has made no place in one of those there are.
+    if (!findSpot() && (this.makeRoom(PAGE * PAGE * 4), !findSpot())) {
       page = { texture: this.newTexture(PAGE, PAGE), atlas: new Atlas(PAGE, 1) };
       this.pages.push(page);
       spot = page.atlas.place(w, h);
@@ -240,9 +243,17 @@ class GlRenderer {
 
   // Works on the bitmap of sprite id at w x h for about budgetMs; true once it is whole.
   prepare(id, w, h, budgetMs) {
+    return this.make(id, w, h, budgetMs, true);
+  }
+
+  // Works on a bitmap drawn this frame, or one made ahead of its first drawing (begun only when
+  // it fits the budget as it is; see keep.mjs).
+  make(id, w, h, budgetMs, ahead) {
+    if (ahead && !this.entries.has(id + ":" + w + "x" + h) && !fitsAhead(this.bytes, w * h * 4)) return true;
     const e = this.spriteEntry(id, w, h);
     if (!e) return true;
-    e.used = this.frame;
+    if (!ahead) e.used = this.frame;
+    else if (e.rows === 0) e.used = this.frame - AHEAD_AGE;
     return this.work(e, budgetMs);
   }
 
@@ -257,7 +268,7 @@ class GlRenderer {
       const id = list[o + K.id], w = list[o + K.rw], h = list[o + K.rh];
       if (this.has(id, w, h) || !sprites[id] || sprites[id].state !== "ready") continue;
       const left = until - performance.now();
-      if (left <= 0 || !this.prepare(id, w, h, left)) whole = false;
+      if (left <= 0 || !this.make(id, w, h, left, false)) whole = false;
     }
     return whole;
   }
@@ -285,8 +296,16 @@ class GlRenderer {
 
   // Once a frame: bitmaps unseen for a while go, and past the budget the longest unused.
   endFrame() {
-    const items = [...this.entries.values()].filter((e) => !e.keep);
-    letGo(items, ++this.frame, this.bytes, (e) => (this.forget(e), this.bytes));
+    letGo(this.held(), ++this.frame, this.bytes, (e) => (this.forget(e), this.bytes));
+  }
+
+  // Before a texture of `bytes` is made: past the budget the longest unused go first.
+  makeRoom(bytes) {
+    makeRoom(this.held(), this.frame, this.bytes, bytes, (e) => (this.forget(e), this.bytes));
+  }
+
+  held() {
+    return [...this.entries.values()].filter((e) => !e.keep);
   }
 
   // The pixels the page holds: textures, the canvas, and 2D bitmaps made for a test's comparison.
