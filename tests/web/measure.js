@@ -11,7 +11,9 @@
 //   - bitmap memory: the pixels of every canvas the page holds, and the renderer's memory.
 // Writes build-web/artifacts/measure.json and prints a summary. Run by `tools/webtest --measure`
 // (BW_CPU: the rates, default "1,4,6"; BW_RUNS: loads per figure, default 3; BW_BEFORE: a second
-// site to measure beside this one; BW_LIGHTHOUSE: the lighthouse module, to audit the phone too).
+// site to measure beside this one; BW_RENDERER: the renderers to ask this build for, each measured
+// as a site of its own; BW_GPU: draw through chromium's GPU process; BW_LIGHTHOUSE: the
+// lighthouse module, to audit the phone too).
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
@@ -21,14 +23,20 @@ const server = require("./server");
 const { rendererBytes } = require("./renderer");
 
 const ARTIFACTS = path.resolve(process.env.BW_ARTIFACTS || "build-web/artifacts");
+// This build once for each renderer asked for (?renderer=; the page's own choice where none is),
+// beside the build before when there is one (asked for nothing: it has one renderer).
+const RENDERERS = (process.env.BW_RENDERER || "").split(",").filter(Boolean);
+const THIS = process.env.BW_BEFORE ? "after" : "this build";
 const SITES = [
-  ...(process.env.BW_BEFORE ? [{ name: "before", dir: path.resolve(process.env.BW_BEFORE) }] : []),
-  { name: process.env.BW_BEFORE ? "after" : "this build", dir: path.resolve(process.env.BW_SITE || "build-web/site") },
+  ...(process.env.BW_BEFORE ? [{ name: "before", dir: path.resolve(process.env.BW_BEFORE), query: "" }] : []),
+  ...(RENDERERS.length ? RENDERERS : [""]).map((r) => ({
+    name: r && RENDERERS.length > 1 ? `${THIS}, ${r}` : THIS,
+    dir: path.resolve(process.env.BW_SITE || "build-web/site"),
+    query: r ? "&renderer=" + r : "",
+  })),
 ];
 const RATES = (process.env.BW_CPU ?? "1,4,6").split(",").filter(Boolean).map(Number);  // none: sizes (and the audit) only
 const RUNS = Number(process.env.BW_RUNS || 3);
-// The renderer the page is asked for (?renderer=): its default where unset.
-const RENDERER = process.env.BW_RENDERER ? "&renderer=" + process.env.BW_RENDERER : "";
 const DEVICES = {
   phone: { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
   tablet: { viewport: { width: 1180, height: 820 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true },
@@ -73,7 +81,7 @@ async function launch() {
     executablePath: process.env.BW_CHROMIUM || "chromium",
     headless: true,
     chromiumSandbox: !root,
-    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+    args: [...(process.env.BW_GPU ? [] : ["--disable-gpu"]), "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
   });
 }
 
@@ -121,7 +129,7 @@ const touch = (cdp, type, p) => cdp.send("Input.dispatchTouchEvent", { type, tou
 // One fresh load of the title: first picture, first frame, a first touch and the tasks around it.
 async function start(browser, site, device, rate) {
   const { context, page, cdp } = await throttledPage(browser, device, rate);
-  await page.goto(site.url + "?seed=1" + RENDERER);
+  await page.goto(site.url + "?seed=1" + site.query);
   await page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 120000, polling: 20 });
   const firstFrame = await page.evaluate(() => window.__stats.firstFrame);
   await page.waitForFunction((t) => performance.now() >= t, firstFrame + TOUCH_AFTER_MS, { timeout: 60000, polling: 20 });
@@ -155,7 +163,7 @@ async function start(browser, site, device, rate) {
 // particles the game shows at once.
 async function scrubbingWash(browser, site, device, rate, seconds = 6) {
   const { context, page, cdp } = await throttledPage(browser, device, rate);
-  await page.goto(site.url + "?scene=4&bus=1&seed=1" + RENDERER);
+  await page.goto(site.url + "?scene=4&bus=1&seed=1" + site.query);
   await page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 120000 });
   const at = (t) => page.evaluate((t) => window.__bw.targetPoint(t), t);
   await page.waitForFunction(() => window.__bw.time() >= 0.5, null, { timeout: 120000 });
@@ -194,7 +202,7 @@ async function playthroughMemory(browser, site) {
   await context.addInitScript(watchPage);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  await page.goto(site.url + `?script=${site.playthrough}&seed=7&ads=off${RENDERER}`);
+  await page.goto(site.url + `?script=${site.playthrough}&seed=7&ads=off${site.query}`);
   await page.waitForFunction(() => window.__stats && window.__stats.firstFrame !== null, null, { timeout: 120000 });
   const samples = [];
   while (!(await page.evaluate(() => window.__stats.done))) {
@@ -211,9 +219,9 @@ async function playthroughMemory(browser, site) {
 async function lighthouse(site) {
   const { default: run } = await import(process.env.BW_LIGHTHOUSE);
   const launcher = await import(path.join(path.dirname(process.env.BW_LIGHTHOUSE), "..", "..", "chrome-launcher", "dist", "index.js"));
-  const chrome = await launcher.launch({ chromePath: process.env.BW_CHROMIUM, chromeFlags: ["--headless=new", "--no-sandbox", "--disable-gpu"] });
+  const chrome = await launcher.launch({ chromePath: process.env.BW_CHROMIUM, chromeFlags: ["--headless=new", "--no-sandbox", ...(process.env.BW_GPU ? [] : ["--disable-gpu"])] });
   try {
-    const result = await run(site.url + "?seed=1", { port: chrome.port, output: "json", logLevel: "error" }, {
+    const result = await run(site.url + "?seed=1" + site.query, { port: chrome.port, output: "json", logLevel: "error" }, {
       extends: "lighthouse:default",
       settings: {
         formFactor: "mobile",
