@@ -127,7 +127,10 @@ function afterFirstFrame() {
   stats.firstFrame = performance.now();
   uncover();
   checksLeft = true;
-  later(checkWhenIdle);
+  // A scripted run checks the rest at once, as the headless runner does: what it does and holds
+  // at a given line of its script never depends on how fast the machine got through the checks.
+  if (scriptUrl) checkLater(Infinity);
+  if (checksLeft) later(checkWhenIdle);
   clipsLeft = !scriptUrl;
   later(makeClipsWhenIdle);
   later(prepareAhead);
