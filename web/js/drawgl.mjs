@@ -47,9 +47,8 @@ void main() {
   colour = vec4(t.rgb * v_tint.rgb, t.a) * v_tint.a;
 }`;
 
-// The renderer on `canvas`, or null where WebGL2 is missing. sky: the colour behind everything.
 // The renderer on `canvas`, or null where WebGL2 is missing, or drawn in software unless
-// `software` allows it.
+// `software` allows it. sky: the colour behind everything.
 export function makeGlRenderer(canvas, sky, software = false) {
   const attributes = { alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: true, preserveDrawingBuffer: false };
   // Asked of a canvas of its own first: a canvas that gave out a WebGL context has no 2D one.
