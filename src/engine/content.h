@@ -20,7 +20,8 @@
 namespace eng {
 
 struct SpriteDef {
-  std::string svg;  // path below the content folder
+  std::string svg;   // path below the content folder
+  std::string file;  // the path to open for it, as the folder made it when its catalogue was read
   float width = 1, height = 1;
   float pivot_x = 0.5f, pivot_y = 0.5f;
   std::vector<std::pair<std::string, std::string>> colours;  // substitutions, lower-case hex

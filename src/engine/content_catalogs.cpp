@@ -97,7 +97,7 @@ void SpriteCatalog::load(const ContentFolder& folder, const std::string& file, c
       SpriteDef def;
       if (!d.contains("svg")) ws.fail("svg", "is missing");
       def.svg = text(d["svg"], ws, "svg");
-      const std::string drawing = folder.file(def.svg, Naming{path, ws.object, "svg"});
+      def.file = folder.file(def.svg, Naming{path, ws.object, "svg"});
       if (!d.contains("size")) ws.fail("size", "is missing");
       auto s = numbers(d["size"], ws, "size", 2, 2);
       if (s[0] <= 0 || s[1] <= 0) ws.fail("size", "must be a width and a height above 0");
@@ -116,7 +116,7 @@ void SpriteCatalog::load(const ContentFolder& folder, const std::string& file, c
           def.colours.emplace_back(lower(from), lower(painted));
         }
       }
-      if (check_drawings_) check_svg(folder, drawing, ws.object, def);
+      if (check_drawings_) check_svg(folder, def.file, ws.object, def);
       out[name] = std::move(def);
     }
   }

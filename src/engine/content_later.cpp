@@ -7,12 +7,7 @@ namespace eng {
 LaterChecks::LaterChecks(const Content& content, const ContentOptions& read_with) : content_(content) {
   if (read_with.check_drawings) return;
   for (const auto& [collection, sprites] : content.sprites().all())
-    for (const auto& [name, def] : sprites) {
-      const std::string sprite = collection + "/" + name;
-      // The path the catalogue's read made of it (it was there, inside the folder, then).
-      const std::string file = content.folder().file(def.svg, Naming{content.root() + "/" + def.svg, sprite, "svg"});
-      drawings_.push_back({file, sprite, &def});
-    }
+    for (const auto& [name, def] : sprites) drawings_.push_back({def.file, collection + "/" + name, &def});
   // A drawing's painted variants one after the other: its text is read once, and let go after them.
   std::stable_sort(drawings_.begin(), drawings_.end(), [](const Drawing& a, const Drawing& b) { return a.file < b.file; });
 }

@@ -185,6 +185,8 @@ for (const device of DEVICES) {
       const ppu = Math.min(width / 12, height / 6.75);
       assert.ok(6 * ppu <= width / 2 + 0.5 && 3.375 * ppu <= height / 2 + 0.5);
       await artifact(page, device, "title");
+      // The sound is made ready before any touch, so that the first touch only starts it.
+      await page.waitForFunction(() => window.__bw.audioState() === "suspended", null, { timeout: 60000 });
       assert.deepEqual(title.problems, []);
     });
 

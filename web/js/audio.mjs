@@ -92,20 +92,28 @@ function bufferOf(name) {
   return buffer;
 }
 
+// The audio context and its output, made a moment after the first frame, before any touch:
+// making one takes a phone's browser long enough (125 ms at rate 4 here) to hold up the frame a
+// first touch lands in. It waits, suspended, for that touch.
+export function prepareAudio() {
+  if (audio || scriptUrl) return;
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  audio = new Context();
+  audio.suspend();  // also where the browser would let sound start unasked: the first touch starts it
+  // Effects and the music (through its own bus, for the dip under cheers) meet in master.
+  master = audio.createGain();
+  musicBus = audio.createGain();
+  musicBus.connect(master);
+  connectOutput();
+}
+
 // Browsers let sound start only from a touch, click or key: the first one starts it, and the
 // loops the game is already playing (the music) begin then.
 export function unlockAudio() {
   if (unlocked || scriptUrl) return;
-  const Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) return;
-  if (!audio) {
-    audio = new Context();
-    // Effects and the music (through its own bus, for the dip under cheers) meet in master.
-    master = audio.createGain();
-    musicBus = audio.createGain();
-    musicBus.connect(master);
-    connectOutput();
-  }
+  prepareAudio();
+  if (!audio) return;
   audio.resume().then(() => {
     if (unlocked) return;
     unlocked = true;

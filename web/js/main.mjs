@@ -132,6 +132,7 @@ function afterFirstFrame() {
   if (scriptUrl) checkLater(Infinity);
   if (checksLeft) later(checkWhenIdle);
   clipsLeft = !scriptUrl;
+  later(sound.prepareAudio);
   later(makeClipsWhenIdle);
   later(prepareAhead);
 }
