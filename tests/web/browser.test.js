@@ -10,7 +10,7 @@ const os = require("node:os");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
 const { chromium } = require("playwright-core");
-const server = require("./server");
+const server = require("../../tools/dev_server.js");
 const { playthroughScript, loopedPlaythroughScript } = require("./playthrough");
 const { rendererBytes } = require("./renderer");
 

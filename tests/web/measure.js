@@ -19,7 +19,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const { chromium } = require("playwright-core");
-const server = require("./server");
+const server = require("../../tools/dev_server.js");
 const { rendererBytes } = require("./renderer");
 
 const ARTIFACTS = path.resolve(process.env.BW_ARTIFACTS || "build-web/artifacts");

@@ -1,29 +1,23 @@
 // The whole game as one script: the playthrough's scene scripts (tests/fixtures/playthrough/),
-// with bus 1's choices filled in, ending at the school run.
+// with one pass's choices filled in from the description every runner of the playthrough reads
+// (blanks.json there), ending at the school run.
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
 
 const FIXTURES = path.join(__dirname, "..", "fixtures", "playthrough");
+const DESCRIPTION = JSON.parse(fs.readFileSync(path.join(FIXTURES, "blanks.json"), "utf8"));
+const lines = (list) => list.join("\n");
 
-// Selection starts at bus 2; right goes towards bus 1. Two tyre and two colour choices in the tyre
-// bay, the second of each being the one the bus drives out with.
-const BUS1 = {
-  select: "tap RightArrow\nwait 2.5",
-  panel: "@Bus1Body",
-  tyre1: "4",
-  tyre2: "9",
-  colour1: "7",
-  colour2: "3",
-  body: "Bus1",
-  wheel1: "tyre",
-  wheel2: "tyre2",
-  leave: "",
-  native: "",
-  adclick: "",
-};
+// The blanks of a pass without ads (the browser's full-screen ads wait for a tap).
+function passBlanks({ bus, tyres, colours } = DESCRIPTION.one_pass, leave = "") {
+  const blanks = { tyre1: String(tyres[0]), tyre2: String(tyres[1]), colour1: String(colours[0]),
+                   colour2: String(colours[1]), leave, native: "", adclick: "" };
+  for (const [key, text] of Object.entries(DESCRIPTION.buses[String(bus)])) blanks[key] = lines(text);
+  return blanks;
+}
 
-function playthroughScript(blanks = BUS1) {
+function playthroughScript(blanks = passBlanks()) {
   const files = fs.readdirSync(FIXTURES).filter((f) => f.endsWith(".script")).sort();
   const scenes = files.map((f) => Number(f.slice(0, 2)));
   for (let i = 0; i <= 12; ++i) if (!scenes.includes(i)) throw new Error("no playthrough script for scene " + i);
@@ -41,7 +35,7 @@ function playthroughScript(blanks = BUS1) {
 // writing its game state to the trace (the script's "state") a second later. The store links are left out: each would
 // open a tab of its own.
 function loopedPlaythroughScript(times) {
-  const pass = playthroughScript({ ...BUS1, leave: "tap #Home\nuntil-scene 0 10\nwait 1\nstate" })
+  const pass = playthroughScript(passBlanks(DESCRIPTION.one_pass, lines(DESCRIPTION.leave.home) + "\nwait 1\nstate"))
     .split("\n")
     .filter((line) => !/^(tap #moreGameAction|tap #rateUsAction|parent )/.test(line))
     .join("\n");

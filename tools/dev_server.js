@@ -1,5 +1,9 @@
-// A tiny static server for the browser tests: the built site from disk, plus files a test
-// hands it in memory (a script made for one run) under /__test/. Listens on 127.0.0.1 only.
+// The development server of the browser version, the one `tools/web` serves the site with and
+// the browser tests load it from, so that what a developer sees is what is measured: the built
+// site from disk, cross-origin isolated, plus files a test hands it in memory (a script made for
+// one run). Listens on 127.0.0.1 only.
+//   node tools/dev_server.js SITE_DIR [PORT]     PORT 0 (the default) picks a free one; the
+//                                                address is printed on the first line
 "use strict";
 const http = require("node:http");
 const fs = require("node:fs");
@@ -23,7 +27,7 @@ const TYPES = {
 // tenth of a millisecond: a frame's work is often less than that.
 const ISOLATED = { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" };
 
-function start(root) {
+function start(root, port = 0) {
   const extra = new Map();
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
@@ -49,7 +53,7 @@ function start(root) {
     });
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
+    server.listen(port, "127.0.0.1", () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
         put: (name, body) => extra.set(name, body),
@@ -63,3 +67,14 @@ function start(root) {
 }
 
 module.exports = { start };
+
+if (require.main === module) {
+  const [root, port = "0"] = process.argv.slice(2);
+  if (!root || !/^\d+$/.test(port) || Number(port) > 65535) {
+    console.error("usage: node tools/dev_server.js SITE_DIR [PORT]");
+    process.exit(2);
+  }
+  start(path.resolve(root), Number(port)).then((site) => {
+    console.log(`School Bus Workshop: ${site.url}  (Ctrl+C stops)`);
+  });
+}
