@@ -315,6 +315,9 @@ TEST(ContentSafety, MessagesSayWhereAndWhatInWords) {
          c.write("art/ok.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 \x1b[2J" + std::string(3000, 'x') +
                                    "\"><rect/></svg>");
        }, {"unusable viewBox \"0 0 \\x1b[2Jxx"}, {"\x1b", std::string(100, 'x')}},
+      {"a drawing's tag with a control character", [](SmallContent& c, const Outside&) {
+         c.write("art/ok.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><\x0f" "defs/></svg>");
+       }, {"whose name is not a name: <\\x0fdefs>"}, {"\x0f"}},
       {"a prefab outside that is not JSON", [](SmallContent& c, const Outside& o) {
          std::ofstream(o.dir / "notes.txt") << "password=hunter2";
          c.write("scenes/04-small.json", replaced(kScene, "\"controller\"", "\"include\": [\"" + o.up_to("notes.txt") +

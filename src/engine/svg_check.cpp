@@ -234,7 +234,7 @@ std::string svg_problem(const std::string& svg, const SvgLimits& limits) {
     tag.attributes = body.substr(name_end);
     i = j + 1;
     if (tag.name.empty()) return "has a tag without a name";
-    if (!element_name(tag.name)) return "has a tag whose name is not a name: <" + tag.name.substr(0, 40) + ">";
+    if (!element_name(tag.name)) return "has a tag whose name is not a name: <" + escaped(tag.name, 40) + ">";
     SvgAttributes attributes;
     if (!tag.closing)
       if (const std::string problem = attribute_problem(tag.attributes, attributes); !problem.empty())

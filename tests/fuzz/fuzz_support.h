@@ -14,6 +14,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -104,16 +105,34 @@ inline bool verbose() {
   return on;
 }
 
-// Runs fn; a ContentError that names its file is an accepted answer, anything else that escapes
-// is a finding. Returns true when fn finished without an error.
+// The bytes of an input as text.
+inline std::string_view as_text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
+
+// A message a person can act on: one line without the input's control characters, the input
+// shortened rather than quoted whole, none of a library's own text, no empty object or field.
+// (What the input itself holds may be quoted: libFuzzer learns the words these checks look for.)
+inline void check_message(const std::string& m, std::string_view input) {
+  constexpr size_t kLongest = 2000;
+  for (unsigned char c : m)
+    if (c < 0x20 || c == 0x7f) finding("a message carries the control character " + std::to_string(c) + ": " + m.substr(0, 300));
+  if (m.size() > kLongest) finding("a message of " + std::to_string(m.size()) + " bytes: " + m.substr(0, 300));
+  for (const char* never : {"json.exception", "object \"\"", "field \"\""})
+    if (m.find(never) != std::string::npos && input.find(never) == std::string_view::npos)
+      finding("a message says " + std::string(never) + ": " + m.substr(0, 300));
+}
+
+// Runs fn on the input; a ContentError that names its file, in a message a person can act on, is
+// an accepted answer, anything else that escapes is a finding. Returns true when fn finished
+// without an error.
 template <class Fn>
-bool expect_content_error(Fn&& fn) {
+bool expect_content_error(std::string_view input, Fn&& fn) {
   try {
     fn();
     return true;
   } catch (const eng::ContentError& e) {
     if (verbose()) std::fprintf(stderr, "content error: %s\n", e.what());
     if (e.file().empty()) finding(std::string("a ContentError names no file: ") + e.what());
+    check_message(e.what(), input);
     return false;
   } catch (const std::exception& e) {
     finding("uncaught " + current_exception_type() + ": " + e.what());

@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file(scene_file, data, size);
-  if (!fuzz::expect_content_error([&] { catalogues->check_file(scene_file.string()); })) return 0;
+  if (!fuzz::expect_content_error(fuzz::as_text(data, size), [&] { catalogues->check_file(scene_file.string()); })) return 0;
   // Accepted: the whole loader must agree, and building must not fail, since the checks exist
   // so that it cannot.
-  fuzz::expect_content_error([&] {
+  fuzz::expect_content_error(fuzz::as_text(data, size), [&] {
     eng::Content content(root.string(), registry);
     eng::World world;
     content.build(world, 4);

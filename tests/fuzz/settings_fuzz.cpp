@@ -69,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!parsed.options) {
     if (parsed.exit_code != 2 || parsed.message.empty()) fuzz::finding("parse_args failed without saying why");
+    fuzz::check_message(parsed.message.substr(0, parsed.message.find('\n')), text);  // the usage aside
     return 0;
   }
 
-  fuzz::expect_content_error([&] {
+  fuzz::expect_content_error(text, [&] {
     app::Game game(*parsed.options);
     game.begin();
     for (int i = 0; i < 10 && !game.finished(); ++i) game.frame(1.0 / 60);

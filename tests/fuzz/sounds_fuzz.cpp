@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file(root / "sounds.json", data, size);
-  fuzz::expect_content_error([&] {
+  fuzz::expect_content_error(fuzz::as_text(data, size), [&] {
     eng::Content content(root.string(), registry);
     double rendered = 0;
     for (auto& [name, def] : content.sounds().all()) {

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file(root / "sprites.json", data, size);
-  fuzz::expect_content_error([&] {
+  fuzz::expect_content_error(fuzz::as_text(data, size), [&] {
     eng::Content content(root.string(), registry);
     eng::SvgLibrary library(content.root(), content.sprites());
     int variants = 0;

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::write_file(root / "art" / "fuzz.svg", data, size);
-  if (!fuzz::expect_content_error([&] { eng::Content content(root.string(), registry); })) return 0;
+  if (!fuzz::expect_content_error(fuzz::as_text(data, size), [&] { eng::Content content(root.string(), registry); })) return 0;
 
   const std::string svg(reinterpret_cast<const char*>(data), size);
   // A drawing the rasteriser cannot parse is refused when the game starts (its start-up check
